@@ -1,0 +1,67 @@
+#pragma once
+
+#include <iosfwd>
+
+class stringa;
+
+// Signed decimal integer in two base-100000000 limbs, built on 32-bit
+// arithmetic only. Values the program stores are non-negative and in normal
+// form (limbs of one sign, low limb below the base).
+class numero {
+public:
+    int base;
+    int high;
+    int low;
+
+    numero() : base(100000000), high(0), low(0) {}
+    numero(int n);
+    numero(int h, int l) : base(100000000), high(h), low(l) {}
+    explicit numero(const char* text);
+    numero(const numero& b) = default;
+
+    // Assignment keeps the target's own base.
+    numero& operator=(const numero& b)
+    {
+        high = b.high;
+        low = b.low;
+        return *this;
+    }
+    numero& operator=(int n);
+
+    int toInt() const;
+
+    numero operator+(const numero& b) const;
+    numero operator+(int n) const { return *this + numero(n); }
+    numero operator+(char ch) const { return *this + numero(static_cast<int>(ch)); }
+    numero operator++();
+    numero operator-(const numero& b) const;
+    numero operator*(const numero& b) const;
+    numero operator*(int k) const { return *this * numero(k); }
+
+    void scale(int k);
+    // value * 10 + digit (0..9); false, value unchanged, when it would leave
+    // the range, so readers of outside text never overflow a limb.
+    bool pushDigit(int digit);
+    void dropDigit(int& digit);
+    int digitCount() const;
+    int leadingDigit() const;
+
+    static int quotientDigit(numero x, numero d, numero& remainder);
+    numero divide(numero divisor, numero& remainder) const;
+    numero appendDigits(numero b);
+    numero squareRoot() const;
+
+    stringa toText() const;
+};
+
+bool operator>(const numero& a, const numero& b);
+bool operator<(const numero& a, const numero& b);
+bool operator<=(const numero& a, const numero& b);
+bool operator>=(const numero& a, const numero& b);
+bool operator==(const numero& a, const numero& b);
+bool operator>(const numero& a, int n);
+bool operator<(const numero& a, int n);
+bool operator==(const numero& a, int n);
+
+std::ostream& operator<<(std::ostream& out, const numero& v);
+std::istream& operator>>(std::istream& in, numero& v);

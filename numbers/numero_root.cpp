@@ -1,0 +1,37 @@
+#include "numero.h"
+
+#include <cassert>
+#include <iostream>
+
+namespace {
+
+// e * e for 0 <= e < 10^8, from four-digit halves so that no 32-bit
+// product overflows.
+numero squareOf(int e)
+{
+    const int eh = e / 10000;
+    const int el = e % 10000;
+    const int cross = 2 * eh * el;
+    const int low = el * el + (cross % 10000) * 10000;
+    return numero(eh * eh + cross / 10000 + low / 100000000, low % 100000000);
+}
+
+}  // namespace
+
+numero numero::squareRoot() const
+{
+    if (*this < numero(0)) {
+        std::cout << "Errore: radice di un numero negativo." << std::endl;
+        return numero(1);
+    }
+    assert(!(*this > numero(10000000, 0)) && "squareRoot: operand above 10^15");
+    if (*this == numero(0) || *this == numero(1))
+        return *this;
+    // Bit by bit from the top: the root of 10^15 is below 2^25.
+    int root = 0;
+    for (int bit = 1 << 24; bit != 0; bit >>= 1) {
+        if (squareOf(root | bit) <= *this)
+            root |= bit;
+    }
+    return numero(root);
+}
