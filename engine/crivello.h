@@ -23,6 +23,7 @@ public:
     numero Progress;
 
     Crivello() = default;
+    ~Crivello() { ReleaseLists(); }
     Crivello(const Crivello&) = delete;
     Crivello& operator=(const Crivello&) = delete;
 
@@ -42,9 +43,9 @@ public:
 
 private:
     bool Claim();
-    void ComputePrimesUpTo(numero limit);
+    void ComputePrimes(numero limit, bool firstMillion);
     bool PrimesCover(numero limit) const;
-    bool IsPrime(numero value) const;
+    bool IsComposite(numero value) const;
     void ReleaseLists();
 };
 

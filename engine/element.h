@@ -8,6 +8,9 @@ struct _myElement {
     _myElement* Next = nullptr;
 };
 
+// A run holds about a million nodes at once.
+static_assert(sizeof(_myElement) <= 32);
+
 // Nodes come from a pool of the calling thread: a run allocates and releases
 // about two million of them, each on its own thread.
 _myElement* NewElement(numero value);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <iosfwd>
+#include "stringa.h"
 
-class stringa;
+#include <iosfwd>
 
 // Signed decimal integer in two base-100000000 limbs, built on 32-bit
 // arithmetic only. Values the program stores are non-negative and in normal

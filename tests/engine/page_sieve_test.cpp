@@ -1,0 +1,177 @@
+#include "oracle.h"
+#include "page_sieve.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::uint64_t Exact(const numero& v)
+{
+    return static_cast<std::uint64_t>(v.high) * 100000000 + static_cast<std::uint64_t>(v.low);
+}
+
+numero Number(std::uint64_t v)
+{
+    return numero(static_cast<int>(v / 100000000), static_cast<int>(v % 100000000));
+}
+
+std::vector<std::uint64_t> Values(const _myElement* list)
+{
+    std::vector<std::uint64_t> values;
+    for (; list != nullptr; list = list->Next)
+        values.push_back(Exact(list->Value));
+    return values;
+}
+
+// A list of the engine's own nodes, released with the fixture.
+struct List {
+    _myElement* first = nullptr;
+    _myElement* last = nullptr;
+
+    explicit List(const std::vector<std::uint64_t>& values = {})
+    {
+        for (const auto v : values)
+            AppendPrime(first, last, NewElement(Number(v)));
+    }
+    ~List() { FreeList(first); }
+};
+
+TEST(PageSieve, BuildPageHoldsEveryNumberOfThePage)
+{
+    List page;
+    BuildPage(numero(3), numero(1000), page.first);
+    const auto values = Values(page.first);
+    ASSERT_EQ(values.size(), 998u);
+    EXPECT_EQ(values.front(), 3u);
+    EXPECT_EQ(values.back(), 1000u);
+
+    List across;
+    BuildPage(numero(99999500), numero(100000499), across.first);
+    const auto acrossValues = Values(across.first);
+    ASSERT_EQ(acrossValues.size(), 1000u);
+    for (std::size_t i = 0; i < acrossValues.size(); ++i)
+        ASSERT_EQ(acrossValues[i], 99999500u + i);
+}
+
+TEST(PageSieve, FirstPageOfTheFirstMillionFindsItsOwnPrimes)
+{
+    List primes({2});
+    List page;
+    BuildPage(numero(3), numero(1000), page.first);
+    SievePage(primes.first, primes.last, page.first, numero(1000), true);
+
+    EXPECT_EQ(Values(primes.first), PrimesBetween(2, 37));
+    EXPECT_EQ(Exact(primes.last->Value), 37u);
+    EXPECT_EQ(Values(page.first), PrimesBetween(41, 997));
+
+    AppendSurvivors(primes.last, page.first);
+    const _myElement* survivors = page.first;
+    page.first = nullptr;  // now part of the prime list
+    EXPECT_EQ(Values(primes.first), PrimesBetween(2, 997));
+    EXPECT_EQ(Exact(primes.last->Value), 997u);
+    EXPECT_EQ(Exact(survivors->Value), 41u);
+
+    List nonPrimes;
+    CollectNonPrimes(nonPrimes.first, nonPrimes.last, primes.first, numero(2), numero(1000));
+    EXPECT_EQ(Values(nonPrimes.first), NonPrimesBetween(4, 999));
+}
+
+TEST(PageSieve, PagesAgreeWithPrimesieve)
+{
+    List primes(PrimesBetween(2, 1000999));
+    std::mt19937_64 random(7);
+    std::vector<std::uint64_t> starts = {1000001, 2, 1001, 961, 2146000001, 4294967001, 99999501, 1001999000001 - 999};
+    for (int i = 0; i < 40; ++i)
+        starts.push_back(2 + random() % 1000000000000);
+    for (const auto start : starts) {
+        const std::uint64_t end = start + 999;
+        List page;
+        BuildPage(Number(start), Number(end), page.first);
+        SievePage(primes.first, primes.last, page.first, Number(end), false);
+        EXPECT_EQ(Values(page.first), PrimesBetween(start, end)) << "page from " << start;
+    }
+}
+
+TEST(PageSieve, PerfectSquarePageEndFallsToItsRoot)
+{
+    List primes(PrimesBetween(2, 31));
+    List page;
+    BuildPage(numero(900), numero(961), page.first);
+    SievePage(primes.first, primes.last, page.first, numero(961), false);
+    EXPECT_EQ(Values(page.first), PrimesBetween(900, 961));
+}
+
+TEST(PageSieve, WithoutMovingStopsAtTheEndOfTheList)
+{
+    List primes({2, 3});
+    List page;
+    BuildPage(numero(1001), numero(1030), page.first);
+    SievePage(primes.first, primes.last, page.first, numero(1030), false);
+    EXPECT_EQ(Values(page.first), (std::vector<std::uint64_t>{1001, 1003, 1007, 1009, 1013, 1015, 1019, 1021, 1025, 1027}));
+    EXPECT_EQ(Values(primes.first), (std::vector<std::uint64_t>{2, 3}));
+}
+
+TEST(PageSieve, EmptyInputsChangeNothing)
+{
+    List primes;
+    List page;
+    BuildPage(numero(10), numero(20), page.first);
+    SievePage(primes.first, primes.last, page.first, numero(20), true);
+    EXPECT_EQ(Values(page.first).size(), 11u);
+
+    List some({2, 3});
+    _myElement* empty = nullptr;
+    SievePage(some.first, some.last, empty, numero(20), true);
+    EXPECT_EQ(empty, nullptr);
+    AppendSurvivors(some.last, nullptr);
+    EXPECT_EQ(Exact(some.last->Value), 3u);
+    EXPECT_EQ(some.last->Next, nullptr);
+}
+
+TEST(PageSieve, CollectNonPrimesBetweenSurvivors)
+{
+    struct Case {
+        std::vector<std::uint64_t> survivors;
+        std::uint64_t from, bound;
+        std::vector<std::uint64_t> collected;
+    };
+    const Case cases[] = {
+        {{11, 13}, 10, 16, {10, 12, 14, 15}},
+        {{10, 13}, 10, 15, {11, 12, 14}},
+        {{}, 7, 10, {7, 8, 9}},
+        {{5}, 5, 6, {}},
+        {{99999999, 100000007}, 99999998, 100000002, {99999998, 100000000, 100000001}},
+    };
+    for (const Case& c : cases) {
+        List survivors(c.survivors);
+        List collected({1});
+        CollectNonPrimes(collected.first, collected.last, survivors.first, Number(c.from), Number(c.bound));
+        auto expected = c.collected;
+        expected.insert(expected.begin(), 1);
+        EXPECT_EQ(Values(collected.first), expected) << "from " << c.from;
+        EXPECT_EQ(Exact(collected.last->Value), expected.back());
+    }
+
+    List page(PrimesBetween(1000001, 1001000));
+    List nonPrimes;
+    CollectNonPrimes(nonPrimes.first, nonPrimes.last, page.first, numero(1000000), numero(1001000));
+    EXPECT_EQ(Values(nonPrimes.first), NonPrimesBetween(1000000, 1000999));
+    EXPECT_EQ(Values(nonPrimes.first).size(), 925u);
+}
+
+TEST(PageSieve, AppendPrimeKeepsTheTail)
+{
+    List primes;
+    AppendPrime(primes.first, primes.last, NewElement(numero(2)));
+    EXPECT_EQ(primes.first, primes.last);
+    AppendPrime(primes.first, primes.last, NewElement(numero(3)));
+    EXPECT_EQ(Values(primes.first), (std::vector<std::uint64_t>{2, 3}));
+    EXPECT_EQ(Exact(primes.last->Value), 3u);
+    EXPECT_EQ(primes.last->Next, nullptr);
+}
+
+}  // namespace
