@@ -1,0 +1,58 @@
+#include "application.h"
+
+#include "frame_window.h"
+#include "module.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+TApplication* current = nullptr;
+}
+
+TApplication::TApplication(const char* name) : Name(name ? name : "")
+{
+    current = this;
+}
+
+TApplication::~TApplication()
+{
+    MainWindow.reset();
+    current = nullptr;
+}
+
+TApplication* GetApplicationObject()
+{
+    return current;
+}
+
+const TModule* TApplication::GetModule() const
+{
+    return &ProgramModule;
+}
+
+void TApplication::SetMainWindow(TFrameWindow* window)
+{
+    MainWindow.reset(window);
+}
+
+void TApplication::InitInstance()
+{
+    InitMainWindow();
+    MainWindow->Create();
+    MainWindow->Show();
+}
+
+int TApplication::Run()
+{
+    InitInstance();
+    const int status = QApplication::exec();
+    // Worker threads hold the main window as the owner they report to, and
+    // nothing stops them or waits for them. So no window object may be
+    // released while they run: the process ends here, with the loop,
+    // without releasing the windows or running static destructors.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

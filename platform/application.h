@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class TFrameWindow;
+struct TModule;
+
+// The application object: its name, its main window and the message loop.
+// One exists at a time.
+class TApplication {
+public:
+    explicit TApplication(const char* name = nullptr);
+    virtual ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Initialises the instance, runs the message loop until the main window
+    // is gone and ends the process with the loop's status.
+    int Run();
+    // Calls InitMainWindow, then creates and shows the main window.
+    void InitInstance();
+
+    // The application owns its main window; closing it ends the loop.
+    void SetMainWindow(TFrameWindow* window);
+    TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
+    const char* GetName() const { return Name.c_str(); }
+    const TModule* GetModule() const;
+
+protected:
+    virtual void InitMainWindow() = 0;
+
+private:
+    std::string Name;
+    std::unique_ptr<TFrameWindow> MainWindow;
+};
+
+TApplication* GetApplicationObject();

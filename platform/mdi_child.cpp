@@ -1,0 +1,57 @@
+#include "mdi_child.h"
+
+#include "mdi_client.h"
+
+#include <QAbstractScrollArea>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+TMDIChild::TMDIChild(TMDIClient& parent, const char* title) : TFrameWindow(&parent, title)
+{
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
+    Attr.ExStyle = WS_EX_MDICHILD;
+}
+
+// Destroyed here rather than in the base, so that the window leaves the
+// client's list of child windows at once.
+TMDIChild::~TMDIChild()
+{
+    Destroy();
+}
+
+QWidget* TMDIChild::MakeWidget(QWidget* parentWidget)
+{
+    auto* area = new QAbstractScrollArea;
+    // The scroll bars are there when the style asks for them; nothing
+    // scrolls.
+    area->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy((Attr.Style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area->setFrameStyle((Attr.ExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    Area = area->viewport();
+
+    auto* child = new QMdiSubWindow;
+    child->setWidget(area);
+    static_cast<QMdiArea*>(parentWidget)->addSubWindow(child);
+    // The platform's default size for a new MDI child.
+    child->resize(440, 200);
+    if (Attr.Style & WS_VISIBLE)
+        child->show();
+    return child;
+}
+
+void TMDIChild::CloseByUser()
+{
+    CloseWindow(0);
+    if (!GetWidget())
+        delete this;
+}
+
+void TMDIChild::DropWidget()
+{
+    auto* child = static_cast<QMdiSubWindow*>(GetWidget());
+    if (QMdiArea* area = child->mdiArea())
+        area->removeSubWindow(child);
+    child->hide();
+    child->deleteLater();
+    Area = nullptr;
+}

@@ -1,0 +1,136 @@
+#include "window.h"
+
+#include "application.h"
+#include "frame_window.h"
+#include "dc.h"
+#include "message_bridge.h"
+#include "window_registry.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+const TResponseTable TWindow::Table{nullptr, {}};
+
+TWindow::TWindow(TWindow* parent, const char* title) : Parent(parent), Title(title ? title : "")
+{
+    if (Parent)
+        Parent->Children.push_back(this);
+}
+
+TWindow::~TWindow()
+{
+    Destroy();
+    while (!Children.empty())
+        delete Children.back();
+    if (Parent)
+        std::erase(Parent->Children, this);
+}
+
+void TWindow::SetParent(TWindow* parent)
+{
+    if (Parent)
+        std::erase(Parent->Children, this);
+    Parent = parent;
+    if (Parent)
+        Parent->Children.push_back(this);
+}
+
+void TWindow::Create()
+{
+    if (Widget)
+        return;
+    Widget = MakeWidget(Parent ? Parent->Widget : nullptr);
+    Widget->setWindowTitle(QString::fromLatin1(Title.c_str()));
+    Handle = RegisterWindow(*this);
+    Bridge = new MessageBridge(*this, *Widget, ClientArea());
+    SetupWindow();
+}
+
+void TWindow::Show()
+{
+    if (Widget)
+        Widget->show();
+}
+
+void TWindow::Destroy()
+{
+    if (!Widget)
+        return;
+    for (TWindow* child : Children)
+        child->Destroy();
+    if (Parent) {
+        TMessage notify{WM_PARENTNOTIFY, WM_DESTROY, static_cast<std::intptr_t>(Handle)};
+        Parent->Receive(notify);
+    }
+    UnregisterWindow(Handle);
+    Handle = HWND{};
+    Bridge->Detach();
+    Bridge = nullptr;
+    DropWidget();
+    Widget = nullptr;
+    const TApplication* application = GetApplicationObject();
+    if (application && application->GetMainWindow() == this)
+        QCoreApplication::exit(0);
+}
+
+void TWindow::DropWidget()
+{
+    Widget->hide();
+    Widget->deleteLater();
+}
+
+void TWindow::CloseWindow(int)
+{
+    if (CanClose())
+        Destroy();
+}
+
+bool TWindow::CanClose()
+{
+    return std::ranges::all_of(Children, [](TWindow* child) { return child->CanClose(); });
+}
+
+void TWindow::Invalidate()
+{
+    if (QWidget* area = ClientArea())
+        area->update();
+}
+
+int TWindow::MessageBox(const char* text, const char* caption, unsigned)
+{
+    const TApplication* application = GetApplicationObject();
+    QMessageBox box(Widget);
+    box.setWindowTitle(QString::fromLatin1(caption ? caption : application ? application->GetName() : ""));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromLatin1(text));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return IDOK;
+}
+
+bool TWindow::Receive(TMessage& message)
+{
+    for (const TResponseTable* table = &Responses(); table; table = table->Base)
+        for (const TResponseEntry& entry : table->Entries)
+            if (entry.Matches(message)) {
+                entry.Answer(*this, message);
+                return !message.Defaulted;
+            }
+    DefaultProcessing(message);
+    return false;
+}
+
+void TWindow::Paint(TDC&, bool, TRect&) {}
+
+void TWindow::PaintClientArea(const TRect& rect)
+{
+    QPainter painter(ClientArea());
+    TDC dc(painter);
+    TRect repaint = rect;
+    Paint(dc, true, repaint);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The credit text of the about box.
+extern const char AboutText[];

@@ -1,0 +1,158 @@
+#include "mdi_client.h"
+#include "program_windows.h"
+#include "resource_ids.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <set>
+#include <QTimer>
+
+namespace {
+
+using FrameStartUp = ProgramWindows;
+
+TEST_F(FrameStartUp, ShowsTheCaptionTheMenuAndTheIconAndNothingElse)
+{
+    EXPECT_TRUE(MainWindow().isVisible());
+    EXPECT_EQ(MainWindow().windowTitle(), "GENERATORE ZORLANDA");
+
+    struct Item {
+        const char* text;  // null: separator
+        int command;
+    };
+    struct Popup {
+        const char* text;
+        std::vector<Item> items;
+    };
+    const std::vector<Popup> expected = {
+        {"&File",
+         {{"NuovoIntervallo1", 101},
+          {"NuovoIntervallo2", 104},
+          {"NuovoIntervallo3", 105},
+          {"Visualizza &Avanzamento", 106},
+          {"&Esci", 103}}},
+        {"&Help", {{"&Aiuto Numeri Primi", 201}, {nullptr, 0}, {"&About", 202}}},
+    };
+    const QList<QAction*> popups = MainWindow().menuBar()->actions();
+    ASSERT_EQ(popups.size(), static_cast<int>(expected.size()));
+    for (std::size_t p = 0; p < expected.size(); ++p) {
+        SCOPED_TRACE(expected[p].text);
+        EXPECT_EQ(popups[p]->text(), expected[p].text);
+        const QList<QAction*> items = popups[p]->menu()->actions();
+        ASSERT_EQ(items.size(), static_cast<int>(expected[p].items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Item& want = expected[p].items[static_cast<std::size_t>(i)];
+            if (!want.text) {
+                EXPECT_TRUE(items[i]->isSeparator());
+                continue;
+            }
+            EXPECT_EQ(items[i]->text(), want.text);
+            EXPECT_EQ(items[i]->data().toInt(), want.command);
+            EXPECT_TRUE(items[i]->isEnabled());
+            EXPECT_FALSE(items[i]->isCheckable());
+            EXPECT_TRUE(items[i]->shortcut().isEmpty());
+        }
+    }
+
+    const QIcon icon = MainWindow().windowIcon();
+    ASSERT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    const QImage image = icon.pixmap(32, 32).toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 1u);
+    EXPECT_LE(colours.size(), 16u);
+
+    EXPECT_TRUE(Client().subWindowList().isEmpty());
+    EXPECT_EQ(Frame().GetProgress(), 0);
+    EXPECT_EQ(Frame().GetIntervalStart(), 0);
+    EXPECT_EQ(Frame().GetIntervalEnd(), 0);
+}
+
+// What a message box showed, read while it was up.
+struct ShownBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QStringList buttons;
+};
+
+ShownBox readAndClose()
+{
+    ShownBox shown;
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+        return shown;
+    shown.seen = true;
+    shown.title = box->windowTitle();
+    shown.text = box->text();
+    shown.icon = box->icon();
+    for (QAbstractButton* button : box->buttons())
+        shown.buttons.append(button->text());
+    box->button(QMessageBox::Ok)->click();
+    return shown;
+}
+
+using MessageBoxes = ProgramWindows;
+
+TEST_F(MessageBoxes, HelpAndAboutHaveAnEmptyTitleTheirTextAndOneOkButton)
+{
+    const QString help = QStringLiteral(
+        "Questo programma calcola i quinzoli facendo uso\n"
+        "del crivello di Eratostene. In pratica ripete ciclicamente le seguenti operazioni: \n"
+        "\n"
+        "1) crea una pagina di numeri consecutivi di 1000 elementi\n"
+        "2) selezionando uno ad uno i numeri primi gia' calcolati elimina tutti quelli\n"
+        "   della pagina che sono divisibili per quello scelto.\n"
+        "3) aggiunge i quinzoli rimasti a quelli gia' calcolati.");
+    for (const int command : {CM_AIUTO, CM_ABOUT}) {
+        SCOPED_TRACE(command);
+        ShownBox shown;
+        QTimer::singleShot(0, [&] { shown = readAndClose(); });
+        Choose(command);
+        ASSERT_TRUE(shown.seen);
+        EXPECT_EQ(shown.title, "");
+        EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(shown.buttons.size(), 1);
+        if (command == CM_AIUTO)
+            EXPECT_EQ(shown.text, help);
+        else
+            EXPECT_TRUE(shown.text.contains("Zorlanda")) << shown.text.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(MainWindow().isVisible());
+}
+
+class FrameClosing : public ProgramWindows, public ::testing::WithParamInterface<bool> {};
+
+// Both ways of closing the frame take its windows off the screen, children
+// included, without a question.
+TEST_P(FrameClosing, DestroysTheFrameWithItsChildren)
+{
+    Choose(CM_VISUALIZZAAVANZAMENTO);
+    Settle();
+    ASSERT_EQ(ProgressWindows().size(), 1);
+    if (GetParam())
+        MainWindow().close();
+    else
+        Choose(CM_ESCI);
+    EXPECT_EQ(Frame().GetHandle(), HWND{});
+    EXPECT_EQ(Frame().GetWidget(), nullptr);
+    EXPECT_EQ(Frame().GetClientWindow().GetHandle(), HWND{});
+    // A late report finds nothing to repaint.
+    Frame().ReportProgress(1, 2, 3);
+    Settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(EsciAndCloseBox, FrameClosing, ::testing::Bool());
+
+}  // namespace

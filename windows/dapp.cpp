@@ -1,0 +1,14 @@
+#include "dapp.h"
+
+#include "dmdi_client.h"
+#include "dmdi_frame.h"
+#include "resource_ids.h"
+
+void DApp::InitMainWindow()
+{
+    auto* client = new DMDIClient;
+    const stringa caption("GENERATORE ZORLANDA");
+    SetMainWindow(new DMDIFrame(caption, *client));
+    GetMainWindow()->AssignMenu(IDM_ZORLANDA);
+    GetMainWindow()->SetIcon(GetModule(), IDI_ZORLANDA);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "application.h"
+
+// The application object: builds the main frame with its client, menu and
+// icon.
+class DApp : public TApplication {
+protected:
+    void InitMainWindow() override;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "mdi_frame.h"
+#include "numero.h"
+#include "proprietario.h"
+#include "stringa.h"
+
+#include <mutex>
+
+class DMDIClient;
+
+// The main frame: the menu commands, and the latest progress report of any
+// worker run, which the progress window shows.
+class DMDIFrame : public TMDIFrame, public Proprietario {
+public:
+    DMDIFrame(stringa caption, DMDIClient& client);
+
+    // Called by worker runs on their own threads.
+    void ReportProgress(numero start, numero end, numero progress) override;
+
+    numero GetIntervalStart() const;
+    numero GetIntervalEnd() const;
+    numero GetProgress() const;
+
+    static const TResponseTable Table;
+    const TResponseTable& Responses() const override { return Table; }
+
+private:
+    void CmNuovoIntervallo1();
+    void CmNuovoIntervallo2();
+    void CmNuovoIntervallo3();
+    void CmVisualizzaAvanzamento();
+    void CmEsci();
+    void CmAiuto();
+    void CmAbout();
+    void StartWorker();
+
+    DMDIClient& Client;
+    // Held only for copying the three values, so a report never waits for
+    // more than another copy.
+    mutable std::mutex ProgressLock;
+    numero IntervalStart;
+    numero IntervalEnd;
+    numero Progress;
+};

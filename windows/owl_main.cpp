@@ -1,0 +1,7 @@
+#include "dapp.h"
+
+int OwlMain(int, char*[])
+{
+    DApp app;
+    return app.Run();
+}
