@@ -1,0 +1,190 @@
+#include "program_windows.h"
+#include "resource_ids.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh working folder that the process works in while it exists.
+class WorkingFolder {
+public:
+    WorkingFolder() : previous(fs::current_path())
+    {
+        std::string name = (fs::temp_directory_path() / "zorlanda-XXXXXX").string();
+        folder = mkdtemp(name.data());
+        fs::current_path(folder);
+    }
+    ~WorkingFolder()
+    {
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+private:
+    fs::path previous;
+    fs::path folder;
+};
+
+std::string contentOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// A list file as a run writes it: each number followed by a TAB, CR LF after
+// every tenth.
+std::string listFile(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        text += std::to_string(numbers[i]) + '\t';
+        if (i % 10 == 9)
+            text += "\r\n";
+    }
+    return text;
+}
+
+class Numbers {
+public:
+    explicit Numbers(int limit) : composite(static_cast<std::size_t>(limit) + 1)
+    {
+        for (std::size_t p = 2; p * p <= static_cast<std::size_t>(limit); ++p)
+            if (!composite[p])
+                for (std::size_t m = p * p; m <= static_cast<std::size_t>(limit); m += p)
+                    composite[m] = true;
+    }
+    std::vector<int> Primes(int from, int to) const { return pick(from, to, false); }
+    std::vector<int> NonPrimes(int from, int to) const { return pick(from, to, true); }
+
+private:
+    std::vector<int> pick(int from, int to, bool nonPrime) const
+    {
+        std::vector<int> picked;
+        for (int n = std::max(from, 2); n <= to; ++n)
+            if (composite[static_cast<std::size_t>(n)] == nonPrime)
+                picked.push_back(n);
+        return picked;
+    }
+    std::vector<bool> composite;
+};
+
+class WorkerRuns : public ProgramWindows {
+protected:
+    // Waits, keeping the windows responsive, until the file has the size of
+    // its expected content, then gives its content.
+    std::string Finished(const fs::path& file, std::size_t size)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        std::error_code error;
+        while (fs::file_size(file, error) != size || error) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                // Runs may still report to the frame: it must not go away.
+                (void)App.release();
+                return "unfinished";
+            }
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return contentOf(file);
+    }
+
+    WorkingFolder folder;
+};
+
+// The first run bootstraps the first million; the next two, started together
+// from the other two entries, each claim an interval of their own.
+TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
+{
+    const Numbers numbers(3001000);
+    Choose(CM_VISUALIZZAAVANZAMENTO);
+    Choose(CM_NUOVOINTERVALLO1);
+    const std::string primes = listFile(numbers.Primes(2, 1000999));
+    const std::string first = listFile(numbers.NonPrimes(4, 1000998));
+    EXPECT_EQ(Finished("Zorlanda0.txt", first.size()), first);
+    EXPECT_EQ(contentOf("numeriPrimi0.txt"), primes);
+
+    Choose(CM_NUOVOINTERVALLO2);
+    Choose(CM_NUOVOINTERVALLO3);
+    const std::string second = listFile(numbers.NonPrimes(1000000, 2000999));
+    const std::string third = listFile(numbers.NonPrimes(2000000, 3000999));
+    EXPECT_EQ(Finished("Zorlanda1000001.txt", second.size()), second);
+    EXPECT_EQ(Finished("Zorlanda2000001.txt", third.size()), third);
+    EXPECT_EQ(contentOf("ultimo.txt"), "3000000");
+
+    // The window shows the report of a run that was working.
+    const numero end = Frame().GetIntervalEnd();
+    EXPECT_TRUE(end == 2000000 || end == 3000000);
+}
+
+// Exit and the close box end the whole program at once, while runs work,
+// with status 0 and without a sanitizer report on the way out.
+class ProgramExit : public ::testing::TestWithParam<bool> {};
+
+void exitWhileRunsWork(bool closeBox)
+{
+    // A hang fails the test instead of blocking it.
+    alarm(120);
+    WorkingFolder folder;
+    DApp app;
+    QTimer::singleShot(0, [&] {
+        Choose(app, CM_VISUALIZZAAVANZAMENTO);
+        for (const int command : {CM_NUOVOINTERVALLO1, CM_NUOVOINTERVALLO2, CM_NUOVOINTERVALLO3})
+            Choose(app, command);
+    });
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (!(FrameOf(app).GetProgress() > 0))
+            return;
+        poll.stop();
+        if (closeBox)
+            MainWindowOf(app).close();
+        else
+            Choose(app, CM_ESCI);
+    });
+    poll.start(10);
+    app.Run();
+}
+
+TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWork)
+{
+    EXPECT_EXIT(exitWhileRunsWork(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EsciAndCloseBox, ProgramExit, ::testing::Bool());
+
+TEST(ProgramWithoutDisplay, SaysSoInOneLineAndFails)
+{
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + PROGRAM_PATH + " 2>&1";
+    FILE* program = popen(command.c_str(), "r");
+    ASSERT_NE(program, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, program))
+        output += buffer;
+    const int status = pclose(program);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_NE(output.find("display"), std::string::npos) << output;
+}
+
+}  // namespace
