@@ -43,7 +43,7 @@ char* FormatNumber(char* out, numero v)
         return std::to_chars(out, out + 12, v.low).ptr;
     out = std::to_chars(out, out + 12, v.high).ptr;
     const int magnitude = v.low < 0 ? -v.low : v.low;
-    for (int w = magnitude == 0 ? 1 : magnitude; w < v.base / 10; w *= 10)
+    for (int w = magnitude == 0 ? 1 : magnitude; w < numero::limbBase / 10; w *= 10)
         *out++ = '0';
     return std::to_chars(out, out + 12, magnitude).ptr;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cassert>
+#include <utility>
+#include <vector>
 
 void BuildPage(numero start, numero end, _myElement*& page)
 {
@@ -15,25 +17,54 @@ void BuildPage(numero start, numero end, _myElement*& page)
 
 namespace {
 
-// Strikes the multiples of one prime across the page, as the Sieve of
-// Eratosthenes does, instead of dividing every number by it. The prime
-// itself stays: it may lie on a page of small numbers.
-void StrikeMultiples(std::array<bool, PageSize>& struck, numero pageStart, int span, int prime)
+// Where the next multiple of each prime lies, relative to the page that
+// follows the last one sieved on this thread. Pages of a run follow one
+// another, so this spares a division per prime and page. An entry counts
+// only for the same prime, on the page right after, and only if that last
+// page sieved with it; anything else computes its offset anew.
+struct NextMultiples {
+    numero nextPageStart;
+    std::size_t sievedWith = 0;
+    std::vector<std::pair<int, int>> primeAndOffset;
+};
+
+thread_local NextMultiples nextMultiples;
+
+// First multiple of the prime on the page, other than the prime itself:
+// a page of small numbers may hold it.
+int FirstOffset(numero pageStart, int prime, std::size_t index, std::size_t usable)
 {
-    if (prime < 2)
-        return;
+    const auto& known = nextMultiples.primeAndOffset;
+    if (index < usable && known[index].first == prime)
+        return known[index].second;
     numero remainder;
     pageStart.divide(numero(prime), remainder);
     int offset = remainder == numero(0) ? 0 : prime - remainder.toInt();
     if (pageStart + numero(offset) == numero(prime))
         offset += prime;
+    return offset;
+}
+
+// Strikes the multiples of one prime across the page, as the Sieve of
+// Eratosthenes does, instead of dividing every number by it.
+void StrikeMultiples(std::array<bool, PageSize>& struck, int span, int prime, int offset, std::size_t index)
+{
     for (; offset < span; offset += prime)
         struck[offset] = true;
+    auto& known = nextMultiples.primeAndOffset;
+    if (index >= known.size())
+        known.resize(index + 1);
+    known[index] = {prime, offset - span};
+}
+
+int OffsetOf(const _myElement* node, numero pageStart)
+{
+    return (node->Value.high - pageStart.high) * numero::limbBase + (node->Value.low - pageStart.low);
 }
 
 bool IsStruck(const std::array<bool, PageSize>& struck, numero pageStart, const _myElement* node)
 {
-    return struck[(node->Value - pageStart).toInt()];
+    return struck[OffsetOf(node, pageStart)];
 }
 
 }  // namespace
@@ -47,9 +78,13 @@ void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, 
     assert(span >= 1 && span <= PageSize && "a page holds at most 1000 numbers, ending at the page end");
 
     std::array<bool, PageSize> struck{};
+    const std::size_t usable = pageStart == nextMultiples.nextPageStart ? nextMultiples.sievedWith : 0;
     const numero bound = pageEnd.squareRoot() + numero(1);
-    for (_myElement* prime = primes; prime != nullptr && prime->Value < bound;) {
-        StrikeMultiples(struck, pageStart, span, prime->Value.toInt());
+    std::size_t sievedWith = 0;
+    for (_myElement* prime = primes; prime != nullptr && prime->Value < bound; ++sievedWith) {
+        const int p = prime->Value.toInt();
+        if (p >= 2)
+            StrikeMultiples(struck, span, p, FirstOffset(pageStart, p, sievedWith, usable), sievedWith);
         if (prime->Next != nullptr) {
             prime = prime->Next;
             continue;
@@ -70,6 +105,9 @@ void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, 
         primesTail = found;
         prime = found;
     }
+
+    nextMultiples.nextPageStart = pageEnd + numero(1);
+    nextMultiples.sievedWith = sievedWith;
 
     _myElement** link = &page;
     while (*link != nullptr) {

@@ -1,18 +1,18 @@
 #include "numero.h"
 
-numero::numero(int n) : base(100000000), high(0), low(n)
+numero::numero(int n) : base(limbBase), high(0), low(n)
 {
-    if (n >= base) {
-        high = n / base;
-        low = n % base;
+    if (n >= limbBase) {
+        high = n / limbBase;
+        low = n % limbBase;
     }
 }
 
 numero& numero::operator=(int n)
 {
-    if (n >= base) {
-        high = n / base;
-        low = n % base;
+    if (n >= limbBase) {
+        high = n / limbBase;
+        low = n % limbBase;
     } else {
         high = 0;
         low = n;
@@ -28,7 +28,7 @@ int numero::toInt() const
 numero numero::operator+(const numero& b) const
 {
     const int s = low + b.low;
-    return numero(high + b.high + s / base, s % base);
+    return numero(high + b.high + s / limbBase, s % limbBase);
 }
 
 numero numero::operator++()
@@ -42,10 +42,10 @@ numero numero::operator-(const numero& b) const
     numero r = *this + numero(-b.high, -b.low);
     if (r.high > 0 && r.low < 0) {
         --r.high;
-        r.low += base;
+        r.low += limbBase;
     } else if (r.high < 0 && r.low > 0) {
         ++r.high;
-        r.low -= base;
+        r.low -= limbBase;
     }
     return r;
 }
@@ -62,7 +62,7 @@ void numero::dropDigit(int& digit)
     digit = low % 10;
     const int h = high % 10;
     high /= 10;
-    low = low / 10 + (h * base) / 10;
+    low = low / 10 + (h * limbBase) / 10;
 }
 
 int numero::digitCount() const
@@ -131,13 +131,13 @@ bool operator==(const numero& a, int n)
 bool numero::pushDigit(int digit)
 {
     const int largestHigh = 2147483647;
-    if (high < 0 || low < 0 || low >= base || high > largestHigh / 10)
+    if (high < 0 || low < 0 || low >= limbBase || high > largestHigh / 10)
         return false;
     const int lowTimesTen = low * 10 + digit;
-    const int carry = lowTimesTen / base;
+    const int carry = lowTimesTen / limbBase;
     if (high == largestHigh / 10 && carry > largestHigh % 10)
         return false;
     high = high * 10 + carry;
-    low = lowTimesTen % base;
+    low = lowTimesTen % limbBase;
     return true;
 }

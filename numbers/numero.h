@@ -9,13 +9,18 @@
 // form (limbs of one sign, low limb below the base).
 class numero {
 public:
+    // Every value's base. The arithmetic uses the constant rather than the
+    // field, which always holds it, so that the compiler can divide by it
+    // without a division instruction.
+    static constexpr int limbBase = 100000000;
+
     int base;
     int high;
     int low;
 
-    numero() : base(100000000), high(0), low(0) {}
+    numero() : base(limbBase), high(0), low(0) {}
     numero(int n);
-    numero(int h, int l) : base(100000000), high(h), low(l) {}
+    numero(int h, int l) : base(limbBase), high(h), low(l) {}
     explicit numero(const char* text);
     numero(const numero& b) = default;
 

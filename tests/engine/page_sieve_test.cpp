@@ -96,6 +96,22 @@ TEST(PageSieve, PagesAgreeWithPrimesieve)
     }
 }
 
+// Consecutive pages reuse where each prime's next multiple lies; a second
+// run of pages on the same thread, after the first has used more primes,
+// must not pick up what the first left behind.
+TEST(PageSieve, ConsecutivePagesAgreeWithPrimesieve)
+{
+    List primes(PrimesBetween(2, 70000));
+    for (const std::uint64_t first : {66001ULL, 3001ULL, 4294967001ULL, 1001ULL}) {
+        for (std::uint64_t start = first; start < first + 100000; start += 1000) {
+            List page;
+            BuildPage(Number(start), Number(start + 999), page.first);
+            SievePage(primes.first, primes.last, page.first, Number(start + 999), false);
+            ASSERT_EQ(Values(page.first), PrimesBetween(start, start + 999)) << "page from " << start;
+        }
+    }
+}
+
 TEST(PageSieve, PerfectSquarePageEndFallsToItsRoot)
 {
     List primes(PrimesBetween(2, 31));
