@@ -1,0 +1,89 @@
+// Arbitrary bytes as the marker file and as the prime list file: reading
+// them never crashes, and the primes a run goes on with are always right.
+
+#include "crivello.h"
+#include "engine_files.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> SmallPrimes(int upTo)
+{
+    std::vector<int> primes;
+    for (int n = 2; n <= upTo; ++n) {
+        bool prime = true;
+        for (const int p : primes)
+            prime = prime && n % p != 0;
+        if (prime)
+            primes.push_back(n);
+    }
+    return primes;
+}
+
+const std::vector<int> primesNeeded = SmallPrimes(1414);
+
+const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zorlanda-fuzz-" + std::to_string(getpid()));
+
+void WriteBytes(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Every field of the bytes as one line.
+    const std::string line(reinterpret_cast<const char*>(data), size);
+    for (int position = 0; position <= static_cast<int>(std::strlen(line.c_str()));) {
+        numero number;
+        char ending = '\0';
+        ParseField(line.c_str(), position, number, ending);
+        if (ending == '\0')
+            break;
+    }
+
+    WriteBytes("ultimo.txt", data, size);
+    Crivello marker;
+    if (marker.ReadMarker() && marker.LastClaimed < numero(0))
+        std::abort();
+
+    WriteBytes("numeriPrimi0.txt", data, size);
+    Crivello loaded;
+    loaded.ReadPrimeFile(numero(0));
+    const _myElement* last = loaded.Primes;
+    while (last != nullptr && last->Next != nullptr)
+        last = last->Next;
+    if (last != loaded.PrimesTail)
+        std::abort();
+
+    // A run at the second interval goes on with exactly the primes it needs,
+    // whatever the file held.
+    Crivello run;
+    run.LastClaimed = numero(1000000);
+    run.Bootstrap();
+    const _myElement* prime = run.Primes;
+    for (const int expected : primesNeeded) {
+        if (prime == nullptr || !(prime->Value == numero(expected)))
+            std::abort();
+        prime = prime->Next;
+    }
+    return 0;
+}
