@@ -32,3 +32,4 @@ test: build build-sanitize
 
 bench: build
 	$(BUILD)/bench/numbers_bench
+	$(BUILD)/bench/engine_bench
