@@ -6,6 +6,8 @@
 JOBS     := $(shell nproc)
 BUILD    := build
 SANITIZE := build-sanitize
+# The folder the program reads and writes its files in.
+WORKDIR  := work
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
 .PHONY: deps build build-sanitize run test bench
@@ -24,7 +26,9 @@ build-sanitize: deps
 	cmake --build $(SANITIZE) -j $(JOBS)
 
 run: build
-	@echo "The program is not built yet: only the number types exist so far."
+	@mkdir -p $(WORKDIR)
+	@echo "Starting the program in $(WORKDIR)/, where it keeps its files"
+	cd $(WORKDIR) && ../$(BUILD)/windows/generatore_zorlanda
 
 test: build build-sanitize
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
