@@ -138,11 +138,11 @@ TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
 // with status 0 and without a sanitizer report on the way out.
 class ProgramExit : public ::testing::TestWithParam<bool> {};
 
-void exitWhileRunsWork(bool closeBox)
+void exitWhileRunsWork(const fs::path& folder, bool closeBox)
 {
     // A hang fails the test instead of blocking it.
     alarm(120);
-    WorkingFolder folder;
+    fs::current_path(folder);
     DApp app;
     QTimer::singleShot(0, [&] {
         Choose(app, CM_VISUALIZZAAVANZAMENTO);
@@ -165,7 +165,12 @@ void exitWhileRunsWork(bool closeBox)
 
 TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWork)
 {
-    EXPECT_EXIT(exitWhileRunsWork(GetParam()), ::testing::ExitedWithCode(0), "");
+    // The program runs in a child process that ends without cleaning up, so
+    // the folder has a name the child finds and the parent removes.
+    const fs::path folder = fs::current_path() / (GetParam() ? "exit-by-close-box" : "exit-by-esci");
+    fs::create_directories(folder);
+    EXPECT_EXIT(exitWhileRunsWork(folder, GetParam()), ::testing::ExitedWithCode(0), "");
+    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(EsciAndCloseBox, ProgramExit, ::testing::Bool());
