@@ -11,8 +11,9 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <set>
 #include <QTimer>
+
+#include <set>
 
 namespace {
 
@@ -120,7 +121,8 @@ TEST_F(MessageBoxes, HelpAndAboutHaveAnEmptyTitleTheirTextAndOneOkButton)
         QTimer::singleShot(0, [&] { shown = readAndClose(); });
         Choose(command);
         ASSERT_TRUE(shown.seen);
-        EXPECT_EQ(shown.title, "");
+        // Blank, but not empty: an empty one shows the program file's name.
+        EXPECT_EQ(shown.title, " ");
         EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
         EXPECT_EQ(shown.buttons.size(), 1);
         if (command == CM_AIUTO)
