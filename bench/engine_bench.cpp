@@ -89,46 +89,51 @@ void PreparePrimeFile()
     WriteSelected("numeriPrimi0.txt", PrimeFlags(0, 1000999), 0, true);
 }
 
-void EngineRun(benchmark::State& state)
+// Times `work` alone, each time in a fresh folder that `prepare` sets up.
+template <class Prepare, class Work>
+void TimeInFreshFolders(benchmark::State& state, Prepare prepare, Work work)
 {
-    const std::uint64_t marker = static_cast<std::uint64_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         {
             FreshFolder folder;
-            if (marker >= 1000000)
-                PreparePrimeFile();
-            std::ofstream("ultimo.txt") << marker;
+            prepare();
             state.ResumeTiming();
-            // On a thread of its own, as every run is, with its own nodes.
-            std::thread(WorkerEntry, nullptr).join();
+            work();
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
+}
+
+void EngineRun(benchmark::State& state)
+{
+    const std::uint64_t marker = static_cast<std::uint64_t>(state.range(0));
+    TimeInFreshFolders(
+        state,
+        [&] {
+            if (marker >= 1000000)
+                PreparePrimeFile();
+            std::ofstream("ultimo.txt") << marker;
+        },
+        // On a thread of its own, as every run is, with its own nodes.
+        [] { std::thread(WorkerEntry, nullptr).join(); });
 }
 BENCHMARK(EngineRun)->Arg(0)->Arg(1000000)->Arg(2146000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ByteMapBaseline(benchmark::State& state)
 {
     const std::uint64_t marker = static_cast<std::uint64_t>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            FreshFolder folder;
-            state.ResumeTiming();
-            if (marker == 0) {
-                const auto flags = PrimeFlags(0, 1000999);
-                WriteSelected("numeriPrimi0.txt", flags, 0, true);
-                WriteSelected("Zorlanda0.txt", std::vector<bool>(flags.begin(), flags.end() - 1), 0, false);
-            } else {
-                const std::string name = "Zorlanda" + std::to_string(marker + 1) + ".txt";
-                WriteSelected(name.c_str(), PrimeFlags(marker, marker + 1000999), marker, false);
-            }
-            state.PauseTiming();
+    TimeInFreshFolders(state, [] {}, [&] {
+        if (marker == 0) {
+            const auto flags = PrimeFlags(0, 1000999);
+            WriteSelected("numeriPrimi0.txt", flags, 0, true);
+            WriteSelected("Zorlanda0.txt", std::vector<bool>(flags.begin(), flags.end() - 1), 0, false);
+        } else {
+            const std::string name = "Zorlanda" + std::to_string(marker + 1) + ".txt";
+            WriteSelected(name.c_str(), PrimeFlags(marker, marker + 1000999), marker, false);
         }
-        state.ResumeTiming();
-    }
+    });
 }
 BENCHMARK(ByteMapBaseline)->Arg(0)->Arg(1000000)->Arg(2146000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Every field of the bytes as one line.
     const std::string line(reinterpret_cast<const char*>(data), size);
-    for (int position = 0; position <= static_cast<int>(std::strlen(line.c_str()));) {
+    const int length = static_cast<int>(std::strlen(line.c_str()));
+    for (int position = 0; position <= length;) {
         numero number;
         char ending = '\0';
         ParseField(line.c_str(), position, number, ending);
