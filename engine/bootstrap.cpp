@@ -119,17 +119,3 @@ bool Crivello::PrimesCover(numero limit) const
     }
     return right;
 }
-
-bool Crivello::IsComposite(numero value) const
-{
-    if (value < numero(4))
-        return false;
-    const numero root = value.squareRoot();
-    for (const _myElement* prime = Primes; prime != nullptr && prime->Value <= root; prime = prime->Next) {
-        numero remainder;
-        value.divide(prime->Value, remainder);
-        if (remainder == numero(0))
-            return true;
-    }
-    return false;
-}

@@ -89,35 +89,9 @@ void Crivello::Run()
         return;
     }
 
-    PageStart = LastClaimed + numero(1);
-    IntervalStart = PageStart;
-    PageEnd = PageStart + numero(PageSize - 1);
-    IntervalEnd = LastClaimed + numero(1000000);
-
     _myElement* first = nullptr;
     _myElement* last = nullptr;
-    // Each collection starts at the previous page end, which no collection
-    // has taken yet; it is left out when it is not a non-prime.
-    bool startIsNonPrime = IsComposite(LastClaimed);
-    for (bool firstPage = true; firstPage || last == nullptr || last->Value < IntervalEnd; firstPage = false) {
-        if (!firstPage) {
-            PageEnd.divide(numero(1000000), Progress);
-            if (Owner != nullptr)
-                Owner->ReportProgress(IntervalStart, IntervalEnd, Progress);
-        }
-        _myElement* page = nullptr;
-        BuildPage(PageStart, PageEnd, page);
-        SievePage(Primes, PrimesTail, page, PageEnd, false);
-        const numero from = startIsNonPrime ? PageStart - numero(1) : PageStart;
-        CollectNonPrimes(first, last, page, from, PageEnd);
-        const _myElement* lastSurvivor = page;
-        while (lastSurvivor != nullptr && lastSurvivor->Next != nullptr)
-            lastSurvivor = lastSurvivor->Next;
-        startIsNonPrime = lastSurvivor == nullptr || !(lastSurvivor->Value == PageEnd);
-        FreeList(page);
-        PageStart = PageEnd + numero(1);
-        PageEnd = PageEnd + numero(PageSize);
-    }
+    SieveInterval(first, last);
 
     if (!WriteListFile(IntervalStart, first, false))
         Complain(std::string("impossibile scrivere Zorlanda") + IntervalStart.toText().buf + ".txt (" +

@@ -44,6 +44,8 @@ public:
 private:
     bool Claim();
     void ComputePrimes(numero limit, bool firstMillion);
+    // The run's interval, page by page: its non-primes go to first..last.
+    void SieveInterval(_myElement*& first, _myElement*& last);
     bool PrimesCover(numero limit) const;
     bool IsComposite(numero value) const;
     void ReleaseLists();

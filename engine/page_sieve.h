@@ -7,6 +7,8 @@
 // handed to them, the prime list by its first and last node.
 
 constexpr int PageSize = 1000;
+// A run claims this many numbers at a time.
+constexpr int IntervalSize = 1000 * PageSize;
 
 // The page becomes every number from start to end, both included.
 void BuildPage(numero start, numero end, _myElement*& page);

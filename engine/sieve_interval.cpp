@@ -1,0 +1,49 @@
+#include "crivello.h"
+#include "page_sieve.h"
+
+void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
+{
+    PageStart = LastClaimed + numero(1);
+    IntervalStart = PageStart;
+    PageEnd = PageStart + numero(PageSize - 1);
+    IntervalEnd = LastClaimed + numero(IntervalSize);
+
+    // Each collection starts at the previous page end: that page's own
+    // collection stopped just below it, so no collection has taken it yet.
+    // It is left out when it is not a non-prime (a marker off the thousands
+    // can end a page on a prime).
+    bool startIsNonPrime = IsComposite(LastClaimed);
+    for (bool firstPage = true; firstPage || last == nullptr || last->Value < IntervalEnd; firstPage = false) {
+        if (!firstPage) {
+            PageEnd.divide(numero(IntervalSize), Progress);
+            if (Owner != nullptr)
+                Owner->ReportProgress(IntervalStart, IntervalEnd, Progress);
+        }
+        _myElement* page = nullptr;
+        BuildPage(PageStart, PageEnd, page);
+        SievePage(Primes, PrimesTail, page, PageEnd, false);
+        const numero from = startIsNonPrime ? PageStart - numero(1) : PageStart;
+        CollectNonPrimes(first, last, page, from, PageEnd);
+        const _myElement* lastSurvivor = page;
+        while (lastSurvivor != nullptr && lastSurvivor->Next != nullptr)
+            lastSurvivor = lastSurvivor->Next;
+        startIsNonPrime = lastSurvivor == nullptr || !(lastSurvivor->Value == PageEnd);
+        FreeList(page);
+        PageStart = PageEnd + numero(1);
+        PageEnd = PageEnd + numero(PageSize);
+    }
+}
+
+bool Crivello::IsComposite(numero value) const
+{
+    if (value < numero(4))
+        return false;
+    const numero root = value.squareRoot();
+    for (const _myElement* prime = Primes; prime != nullptr && prime->Value <= root; prime = prime->Next) {
+        numero remainder;
+        value.divide(prime->Value, remainder);
+        if (remainder == numero(0))
+            return true;
+    }
+    return false;
+}
