@@ -3,6 +3,7 @@
 #include "application.h"
 #include "frame_window.h"
 #include "dc.h"
+#include "message_box.h"
 #include "message_bridge.h"
 #include "window_registry.h"
 
@@ -102,18 +103,8 @@ void TWindow::Invalidate()
 
 int TWindow::MessageBox(const char* text, const char* caption, unsigned)
 {
-    const TApplication* application = GetApplicationObject();
-    QString title = QString::fromLatin1(caption ? caption : application ? application->GetName() : "");
-    // Given no title, the window system would show the program file's name
-    // in the title bar; a blank one keeps it empty.
-    if (title.isEmpty())
-        title = QStringLiteral(" ");
     QMessageBox box(Widget);
-    box.setWindowTitle(title);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromLatin1(text));
-    box.setIcon(QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Ok);
+    SetUpMessageBox(box, text, caption);
     box.exec();
     return IDOK;
 }

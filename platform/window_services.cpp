@@ -1,11 +1,15 @@
 #include "window_services.h"
 
+#include "application.h"
+#include "frame_window.h"
+#include "message_box.h"
 #include "window.h"
 #include "window_registry.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -57,4 +61,21 @@ void SetActiveWindow(HWND handle)
         child->mdiArea()->setActiveSubWindow(child);
     else
         widget->activateWindow();
+}
+
+void PostMessageBox(std::string text)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [text = std::move(text)] {
+            const TApplication* application = GetApplicationObject();
+            TFrameWindow* main = application ? application->GetMainWindow() : nullptr;
+            if (!main || !main->GetWidget())
+                return;
+            auto* box = new QMessageBox(main->GetWidget());
+            SetUpMessageBox(*box, text.c_str(), nullptr);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        },
+        Qt::QueuedConnection);
 }
