@@ -1,11 +1,14 @@
 #pragma once
 
 #include "element.h"
+#include "folder.h"
 #include "numero.h"
 #include "proprietario.h"
 
-// The engine of one worker run: claims the next interval through the marker
-// file, puts the primes of the first million in place, sieves the interval
+#include <string>
+
+// The engine of one worker run: claims an interval through the working
+// folder, puts the primes of the first million in place, sieves the interval
 // page by page and writes its non-primes.
 class Crivello {
 public:
@@ -21,6 +24,9 @@ public:
     numero IntervalEnd;
     Proprietario* Owner = nullptr;
     numero Progress;
+    Folder WorkFolder;
+    // The interval this run holds while it works.
+    Claim Claimed;
 
     Crivello() = default;
     ~Crivello() { ReleaseLists(); }
@@ -32,22 +38,20 @@ public:
     numero GetIntervalEnd() const { return IntervalEnd; }
     numero GetProgress() const { return Progress; }
 
-    void Run();
-    void Bootstrap();
-
-    // False when the marker holds a number beyond the number type.
-    bool ReadMarker();
-    // False when the marker could not be replaced; the old one then stands.
-    bool WriteMarker(numero value);
-    void ReadPrimeFile(numero n);
+    // True when the interval's files are written whole. A run that fails
+    // says why, and its interval is done again by a later run.
+    bool Run();
+    // Fails when the first million's files could not be written.
+    Status Bootstrap();
 
 private:
-    bool Claim();
-    void ComputePrimes(numero limit, bool firstMillion);
     // The run's interval, page by page: its non-primes go to first..last.
     void SieveInterval(_myElement*& first, _myElement*& last);
+    void ComputePrimes(numero limit, bool firstMillion);
     bool PrimesCover(numero limit) const;
     bool IsComposite(numero value) const;
+    void Complain(const std::string& text) const;
+    void Unfinished(const Status& failure) const;
     void ReleaseLists();
 };
 

@@ -5,6 +5,10 @@
 #include "dmdi_client.h"
 #include "resource_ids.h"
 #include "thread_start.h"
+#include "window_services.h"
+
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -42,6 +46,12 @@ void DMDIFrame::ReportProgress(numero start, numero end, numero progress)
     Client.RepaintProgressWindow();
 }
 
+void DMDIFrame::ReportFailure(stringa message)
+{
+    std::cerr << (std::string(message.text()) + "\n") << std::flush;
+    PostMessageBox(message.text());
+}
+
 numero DMDIFrame::GetIntervalStart() const
 {
     const std::lock_guard lock(ProgressLock);
@@ -62,7 +72,12 @@ numero DMDIFrame::GetProgress() const
 
 void DMDIFrame::StartWorker()
 {
-    StartThread(WorkerEntry, workerStackSize, static_cast<Proprietario*>(this));
+    if (StartThread(WorkerEntry, workerStackSize, static_cast<Proprietario*>(this)))
+        return;
+    const char* const failure = "Errore: impossibile avviare un nuovo intervallo; il sistema non ha risorse per un "
+                                "altro thread.";
+    std::cerr << failure << std::endl;
+    MessageBox(failure);
 }
 
 void DMDIFrame::CmNuovoIntervallo1()

@@ -17,6 +17,9 @@ public:
 
     // Called by worker runs on their own threads.
     void ReportProgress(numero start, numero end, numero progress) override;
+    // Writes the message to standard error and shows it in a box of its
+    // own, without holding up the run.
+    void ReportFailure(stringa message) override;
 
     numero GetIntervalStart() const;
     numero GetIntervalEnd() const;

@@ -2,7 +2,9 @@
 // them never crashes, and the primes a run goes on with are always right.
 
 #include "crivello.h"
-#include "engine_files.h"
+#include "file_formats.h"
+#include "folder.h"
+#include "page_sieve.h"
 
 #include <unistd.h>
 
@@ -61,19 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
     }
 
+    // A marker is taken only when it is one number, which is never negative.
     WriteBytes("ultimo.txt", data, size);
-    Crivello marker;
-    if (marker.ReadMarker() && marker.LastClaimed < numero(0))
+    Folder folder;
+    numero marker;
+    if (folder.ReadMarker(marker).ok() && (marker < numero(0) || size == 0))
         std::abort();
 
     WriteBytes("numeriPrimi0.txt", data, size);
-    Crivello loaded;
-    loaded.ReadPrimeFile(numero(0));
-    const _myElement* last = loaded.Primes;
+    _myElement* primes = nullptr;
+    _myElement* primesTail = nullptr;
+    folder.ReadPrimeFile(numero(0), primes, primesTail);
+    const _myElement* last = primes;
     while (last != nullptr && last->Next != nullptr)
         last = last->Next;
-    if (last != loaded.PrimesTail)
+    if (last != primesTail)
         std::abort();
+    FreeList(primes);
 
     // A run at the second interval goes on with exactly the primes it needs,
     // whatever the file held.

@@ -1,24 +1,30 @@
 #include "crivello.h"
+#include "engine_lists.h"
+#include "expected_folder.h"
+#include "faulty_file_system.h"
+#include "file_names.h"
 #include "oracle.h"
 #include "thread_start.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
 
 using WorkerRun = WorkingFolder;
-
-std::uint64_t Exact(const numero& v)
-{
-    return static_cast<std::uint64_t>(v.high) * 100000000 + static_cast<std::uint64_t>(v.low);
-}
 
 // The prime list file as the first run leaves it, built from primesieve.
 void PreparePrimeFile()
@@ -26,18 +32,18 @@ void PreparePrimeFile()
     WriteFileBytes("numeriPrimi0.txt", ListFileBytes(PrimesBetween(2, 1000999)));
 }
 
-void RunOnce(Proprietario* owner = nullptr)
+// Both files of the first run.
+void PrepareFirstMillion()
+{
+    PreparePrimeFile();
+    WriteFileBytes("Zorlanda0.txt", ListFileBytes(NonPrimesBetween(4, 1000998)));
+}
+
+bool RunOnce(Proprietario* owner = nullptr)
 {
     Crivello engine;
     engine.SetOwner(owner);
-    engine.Run();
-}
-
-// The file a run from marker m writes: every non-prime from m to m + 1,000,999.
-void ExpectIntervalFile(std::uint64_t m)
-{
-    const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
-    EXPECT_TRUE(SameBytes(FileBytes(name), ListFileBytes(NonPrimesBetween(m, m + 1000999)))) << name;
+    return engine.Run();
 }
 
 TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
@@ -45,7 +51,8 @@ TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
     RecordingOwner owner;
     RunOnce(&owner);
 
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt"}));
+    EXPECT_EQ(FileNames(),
+              (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"}));
     EXPECT_EQ(FileBytes("ultimo.txt"), "1000000");
     const auto primes = PrimesBetween(2, 1000999);
     ASSERT_EQ(primes.size(), 78573u);
@@ -118,6 +125,7 @@ TEST_F(WorkerRun, MarkerBelowTheFirstMillionComputesItAgainAndGoesOn)
     }
 }
 
+// Also stored anew, whole, so that later runs need not compute them again.
 TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
 {
     auto primes = PrimesBetween(2, 1000999);
@@ -135,56 +143,149 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
         ListFileBytes(withOne),
         "garbage\t\t\t" + ListFileBytes(primes),
     };
-    for (std::size_t i = 0; i <= damaged.size(); ++i) {
+    // After the damaged contents: a missing file, and one that never ends.
+    for (std::size_t i = 0; i <= damaged.size() + 1; ++i) {
         Empty();
         if (i < damaged.size())
             WriteFileBytes("numeriPrimi0.txt", damaged[i]);
+        if (i == damaged.size() + 1)
+            std::filesystem::create_symlink("/dev/zero", "numeriPrimi0.txt");
         WriteFileBytes("ultimo.txt", "4294967000");
-        RunOnce();
+        EXPECT_TRUE(RunOnce()) << "case " << i;
         ExpectIntervalFile(4294967000);
+        EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(primes))) << "case " << i;
     }
 }
 
+// One clear complaint, and nothing claimed or written: no marker set back,
+// no interval given out twice, nothing blocked.
 TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
 {
-    for (const char* marker : {"1001997997002", "99999999999999999999", "214748364799999999"}) {
+    const auto fifo = [] { ASSERT_EQ(mkfifo("ultimo.txt", 0666), 0); };
+    const auto folder = [] { std::filesystem::create_directory("ultimo.txt"); };
+    const auto endless = [] { std::filesystem::create_symlink("/dev/zero", "ultimo.txt"); };
+    const auto bytes = [](std::string b) { return [b] { WriteFileBytes("ultimo.txt", b); }; };
+    const std::vector<std::pair<std::string, std::function<void()>>> markers = {
+        {"beyond the sieve's range", bytes("1001997997002")},
+        {"beyond the number type", bytes("99999999999999999999")},
+        {"empty", bytes("")},
+        {"letters", bytes("abc")},
+        {"a leading NUL", bytes(std::string("\0" "5000000", 8))},
+        {"a sign", bytes("-5")},
+        {"two numbers", bytes("12 34")},
+        {"an exponent", bytes("1e6")},
+        {"a FIFO", fifo},
+        {"a folder", folder},
+        {"a link to an endless device", endless},
+    };
+    for (const auto& [what, make] : markers) {
+        Empty();
+        PreparePrimeFile();
+        make();
+        const auto before = std::filesystem::symlink_status("ultimo.txt").type() == std::filesystem::file_type::regular
+                                ? FileBytes("ultimo.txt")
+                                : std::string();
+        RecordingOwner owner;
+        EXPECT_FALSE(RunOnce(&owner)) << what;
+        const auto failures = owner.Failures();
+        ASSERT_EQ(failures.size(), 1u) << what;
+        EXPECT_EQ(failures[0].rfind("Errore: ", 0), 0u) << what << ": " << failures[0];
+        EXPECT_NE(failures[0].find("ultimo.txt"), std::string::npos) << what << ": " << failures[0];
+        EXPECT_EQ(failures[0].find('\n'), std::string::npos) << what << ": " << failures[0];
+        EXPECT_EQ(FileNames(), (std::vector<std::string>{"numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"})) << what;
+        if (!before.empty()) {
+            EXPECT_EQ(FileBytes("ultimo.txt"), before) << what;
+        }
+    }
+}
+
+// Markers that other programs write.
+TEST_F(WorkerRun, MarkerWithLeadingSpacesOrALineEndIsTaken)
+{
+    for (const char* marker : {"  1000000", "1000000\n", "1000000\r\n"}) {
         Empty();
         PreparePrimeFile();
         WriteFileBytes("ultimo.txt", marker);
-        testing::internal::CaptureStderr();
-        RunOnce();
-        const std::string complaint = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(complaint.begin(), complaint.end(), '\n'), 1) << complaint;
-        EXPECT_EQ(complaint.rfind("Errore: ", 0), 0u) << complaint;
-        EXPECT_EQ(FileBytes("ultimo.txt"), marker);
-        EXPECT_EQ(FileNames(), (std::vector<std::string>{"numeriPrimi0.txt", "ultimo.txt"}));
+        EXPECT_TRUE(RunOnce()) << marker;
+        EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
+        ExpectIntervalFile(1000000);
     }
 }
 
-TEST_F(WorkerRun, ClaimThatCannotBeWrittenStopsTheRun)
+// Files planted in the folder are never followed out of it.
+TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
 {
+    const std::string outside = folder_.string() + "-outside";
+    WriteFileBytes(outside, "outside");
     PreparePrimeFile();
     WriteFileBytes("ultimo.txt", "1000000");
-    std::filesystem::create_directory("ultimo.txt.nuovo");
-    testing::internal::CaptureStderr();
-    RunOnce();
-    const std::string complaint = testing::internal::GetCapturedStderr();
-    EXPECT_NE(complaint.find("ultimo.txt"), std::string::npos);
-    EXPECT_EQ(std::count(complaint.begin(), complaint.end(), '\n'), 1) << complaint;
-    EXPECT_EQ(FileBytes("ultimo.txt"), "1000000");
-    EXPECT_FALSE(std::filesystem::exists("Zorlanda1000001.txt"));
+    std::filesystem::create_symlink(outside, "ultimo.txt.nuovo");
+    std::filesystem::create_symlink(outside, "Zorlanda2000001.txt");
+    EXPECT_TRUE(RunOnce());
+    ExpectIntervalFile(1000000);
+    RecordingOwner owner;
+    EXPECT_FALSE(RunOnce(&owner));
+    ASSERT_EQ(owner.Failures().size(), 1u);
+    EXPECT_NE(owner.Failures()[0].find("Zorlanda2000001.txt"), std::string::npos);
+    EXPECT_EQ(FileBytes(outside), "outside");
+    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    std::filesystem::remove(outside);
 }
 
-TEST_F(WorkerRun, ListFileThatCannotBeWrittenIsReported)
+// A run that cannot write its file fails whole: no torn file, the marker
+// where the claim left it, the user told, and the interval done again by
+// the next run.
+TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
 {
-    PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", "1000000");
-    std::filesystem::create_directory("Zorlanda1000001.txt");
-    testing::internal::CaptureStderr();
-    RunOnce();
-    const std::string complaint = testing::internal::GetCapturedStderr();
-    EXPECT_NE(complaint.find("Zorlanda1000001.txt"), std::string::npos) << complaint;
-    EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
+    using Fault = FaultyFileSystem::Fault;
+    using Call = FaultyFileSystem::Call;
+    struct Case {
+        std::uint64_t marker;
+        Fault fault;
+        // Written whole before the failure.
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {1000000, {Call::Write, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {}},
+        {1000000, {Call::Sync, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
+        {1000000, {Call::Rename, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
+        {1000000, {Call::Create, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, EDQUOT}, {}},
+        {0, {Call::Write, "Zorlanda0.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {"numeriPrimi0.txt"}},
+        {0, {Call::Rename, "numeriPrimi0.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
+    };
+    for (const auto& [marker, fault, written] : cases) {
+        Empty();
+        if (marker > 0) {
+            PrepareFirstMillion();
+            WriteFileBytes("ultimo.txt", std::to_string(marker));
+        }
+        auto expectedFiles = FileNames();
+        FaultyFileSystem faulty({fault});
+        RecordingOwner owner;
+        {
+            Crivello engine;
+            engine.SetOwner(&owner);
+            engine.WorkFolder = Folder(faulty);
+            EXPECT_FALSE(engine.Run()) << fault.name;
+        }
+        const auto failures = owner.Failures();
+        ASSERT_EQ(failures.size(), 1u) << fault.name;
+        EXPECT_NE(failures[0].find(fault.name), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find(Reason(fault.error)), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find("rifatto"), std::string::npos) << failures[0];
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + 1000000)) << fault.name;
+        expectedFiles.insert(expectedFiles.end(), written.begin(), written.end());
+        expectedFiles.push_back(ClaimRecordName(numero(static_cast<int>(marker))));
+        expectedFiles.push_back("ultimo.txt.lock");
+        if (marker == 0)
+            expectedFiles.push_back("ultimo.txt");
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+        EXPECT_EQ(FileNames(), expectedFiles) << fault.name;
+
+        EXPECT_TRUE(RunOnce()) << fault.name;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + 1000000)) << fault.name;
+        ExpectFolderComplete(marker + 1000000);
+    }
 }
 
 TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
@@ -198,11 +299,7 @@ TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
 
     // One of them computed the first million; the others waited for its
     // prime list and then sieved the next two intervals.
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(PrimesBetween(2, 1000999))));
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), ListFileBytes(NonPrimesBetween(4, 1000998))));
-    ExpectIntervalFile(1000000);
-    ExpectIntervalFile(2000000);
+    ExpectFolderComplete(3000000);
     EXPECT_EQ(owner.Reports().size(), 3001u);
 }
 
@@ -222,18 +319,20 @@ TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
+// Started together in an empty folder: one run of one process computes the
+// first million while the others, of both processes, wait for its primes.
 TEST_F(WorkerRun, ProcessesSharingAFolderNeverClaimTheSameInterval)
 {
-    PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", "1000000");
     std::vector<pid_t> children;
     for (int c = 0; c < 2; ++c) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::thread second(WorkerEntry, nullptr);
+            std::thread third(WorkerEntry, nullptr);
             WorkerEntry(nullptr);
             second.join();
+            third.join();
             _exit(0);
         }
         children.push_back(child);
@@ -243,9 +342,99 @@ TEST_F(WorkerRun, ProcessesSharingAFolderNeverClaimTheSameInterval)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
-    for (const std::uint64_t m : {1000000ULL, 2000000ULL, 3000000ULL, 4000000ULL})
-        ExpectIntervalFile(m);
+    ExpectFolderComplete(6000000);
+}
+
+// Only root reads and writes whatever it likes, so the child that meets the
+// folder's permissions runs as nobody.
+TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
+{
+    struct Case {
+        const char* what;
+        std::filesystem::perms folder;
+        std::filesystem::perms marker;
+    };
+    using std::filesystem::perms;
+    const Case cases[] = {
+        {"a read-only folder", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                   perms::others_exec, perms::owner_read | perms::owner_write | perms::others_read},
+        {"an unreadable marker", perms::all, perms::none},
+    };
+    for (const Case& c : cases) {
+        Empty();
+        PrepareFirstMillion();
+        WriteFileBytes("ultimo.txt", "1000000");
+        std::filesystem::permissions("ultimo.txt", c.marker);
+        std::filesystem::permissions(".", c.folder);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            RecordingOwner owner;
+            const bool ran = RunOnce(&owner);
+            _exit(!ran && owner.Failures().size() == 1 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::filesystem::permissions(".", perms::all);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+        std::filesystem::permissions("ultimo.txt", perms::owner_read | perms::owner_write);
+        EXPECT_EQ(FileBytes("ultimo.txt"), "1000000") << c.what;
+        std::vector<std::string> left = FileNames();
+        std::erase(left, "ultimo.txt.lock");
+        EXPECT_EQ(left, (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt"})) << c.what;
+    }
+}
+
+// A run beyond the cores waits for a slot before it claims, so that it
+// holds no interval while it waits.
+TEST_F(WorkerRun, RunsBeyondTheCoresWaitBeforeTheyClaim)
+{
+    class GateOwner : public Proprietario {
+    public:
+        void ReportProgress(numero start, numero, numero) override
+        {
+            std::unique_lock lock(mutex_);
+            working_.insert(Exact(start));
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
+        }
+        void ReportFailure(stringa) override {}
+        void WaitForWorking(std::size_t count)
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return working_.size() >= count; });
+        }
+        void Open()
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+            changed_.notify_all();
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::set<std::uint64_t> working_;
+        bool open_ = false;
+    };
+
+    PrepareFirstMillion();
+    WriteFileBytes("ultimo.txt", "1000000");
+    const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    GateOwner owner;
+    std::vector<std::thread> runs;
+    for (std::uint64_t i = 0; i < cores + 2; ++i)
+        runs.emplace_back(WorkerEntry, static_cast<Proprietario*>(&owner));
+    owner.WaitForWorking(cores);
+    // Time for a run that did not wait to claim an interval of its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(1000000 * (cores + 1)));
+    owner.Open();
+    for (auto& run : runs)
+        run.join();
+    ExpectFolderComplete(1000000 * (cores + 3));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "numero.h"
 #include "proprietario.h"
+#include "stringa.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -67,13 +68,26 @@ public:
         reports_.push_back({start, end, progress});
     }
 
+    void ReportFailure(stringa message) override
+    {
+        const std::lock_guard lock(mutex_);
+        failures_.emplace_back(message.text());
+    }
+
     std::vector<Report> Reports()
     {
         const std::lock_guard lock(mutex_);
         return reports_;
     }
 
+    std::vector<std::string> Failures()
+    {
+        const std::lock_guard lock(mutex_);
+        return failures_;
+    }
+
 private:
     std::mutex mutex_;
     std::vector<Report> reports_;
+    std::vector<std::string> failures_;
 };

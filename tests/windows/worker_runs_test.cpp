@@ -1,7 +1,11 @@
+#include "crivello.h"
+#include "file_names.h"
 #include "program_windows.h"
 #include "resource_ids.h"
 
+#include <QAbstractButton>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,6 +138,34 @@ TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
     EXPECT_TRUE(end == 2000000 || end == 3000000);
 }
 
+// The user hears of a run that fails, on standard error and in a box of its
+// own that holds up neither the run nor the window.
+TEST_F(WorkerRuns, RunThatFailsSaysWhyInABox)
+{
+    std::ofstream("ultimo.txt") << "abc";
+    testing::internal::CaptureStderr();
+    Choose(CM_NUOVOINTERVALLO1);
+    QMessageBox* box = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!box && std::chrono::steady_clock::now() < deadline) {
+        Settle();
+        box = MainWindow().findChild<QMessageBox*>();
+    }
+    const std::string complaint = testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+    // The toolkit may add notes of its own after it.
+    EXPECT_TRUE(complaint.starts_with(box->text().toStdString() + "\n")) << complaint;
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), "Errore: ultimo.txt non contiene un numero valido; nessun intervallo richiesto.");
+    EXPECT_EQ(box->windowTitle().trimmed(), "");
+    EXPECT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(contentOf("ultimo.txt"), "abc");
+    box->button(QMessageBox::Ok)->click();
+    Settle();
+    EXPECT_EQ(MainWindow().findChild<QMessageBox*>(), nullptr);
+}
+
 // Exit and the close box end the whole program at once, while runs work,
 // with status 0 and without a sanitizer report on the way out.
 class ProgramExit : public ::testing::TestWithParam<bool> {};
@@ -163,13 +195,39 @@ void exitWhileRunsWork(const fs::path& folder, bool closeBox)
     app.Run();
 }
 
-TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWork)
+// Restarted after such an exit, runs do again what it cut off: nothing is
+// lost, and every file is whole.
+TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
 {
     // The program runs in a child process that ends without cleaning up, so
     // the folder has a name the child finds and the parent removes.
     const fs::path folder = fs::current_path() / (GetParam() ? "exit-by-close-box" : "exit-by-esci");
+    fs::remove_all(folder);
     fs::create_directories(folder);
     EXPECT_EXIT(exitWhileRunsWork(folder, GetParam()), ::testing::ExitedWithCode(0), "");
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const auto unfinished = [] {
+        return std::ranges::count_if(fs::directory_iterator("."), [](const fs::directory_entry& entry) {
+            numero marker;
+            return ParseClaimRecordName(entry.path().filename().string(), marker);
+        });
+    };
+    EXPECT_GT(unfinished(), 0);
+    while (unfinished() > 0) {
+        Crivello engine;
+        ASSERT_TRUE(engine.Run());
+    }
+    // The runs that had claimed an interval when the program ended.
+    const int end = std::stoi(contentOf("ultimo.txt"));
+    EXPECT_GE(end, 1000000);
+    const Numbers numbers(end + 1000);
+    EXPECT_EQ(contentOf("numeriPrimi0.txt"), listFile(numbers.Primes(2, 1000999)));
+    EXPECT_EQ(contentOf("Zorlanda0.txt"), listFile(numbers.NonPrimes(4, 1000998)));
+    for (int m = 1000000; m < end; m += 1000000)
+        EXPECT_EQ(contentOf("Zorlanda" + std::to_string(m + 1) + ".txt"), listFile(numbers.NonPrimes(m, m + 1000999)));
+    fs::current_path(previous);
     fs::remove_all(folder);
 }
 

@@ -1,0 +1,103 @@
+#include "file_names.h"
+
+#include "page_sieve.h"
+#include "stringa.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+namespace {
+
+const std::string temporaryMark = ".nuovo-";
+constexpr std::size_t temporaryLetters = 6;
+const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::string Text(numero n)
+{
+    return n.toText().text();
+}
+
+// The number that a name's digits at `at` spell, and where they end; none
+// for a leading zero other than "0" itself or a number beyond the type.
+bool ParseNumber(const std::string& name, std::size_t& at, numero& n)
+{
+    const std::size_t start = at;
+    n = 0;
+    for (; at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])); ++at)
+        if (!n.pushDigit(name[at] - '0'))
+            return false;
+    const std::size_t length = at - start;
+    return length > 0 && !(length > 1 && name[start] == '0');
+}
+
+bool IsListFileName(const std::string& name)
+{
+    for (const bool primeList : {false, true}) {
+        const std::string prefix = primeList ? "numeriPrimi" : "Zorlanda";
+        std::size_t at = prefix.size();
+        numero n;
+        if (name.starts_with(prefix) && ParseNumber(name, at, n) && name == ListFileName(n, primeList))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string MarkerFileName()
+{
+    return "ultimo.txt";
+}
+
+std::string ClaimLockFileName()
+{
+    return "ultimo.txt.lock";
+}
+
+std::string ListFileName(numero n, bool primeList)
+{
+    return (stringa(primeList ? "numeriPrimi" : "Zorlanda") + n.toText() + stringa(".txt")).text();
+}
+
+std::string CapitalPrimeFileName(numero n)
+{
+    return (stringa("NumeriPrimi") + n.toText() + stringa(".txt")).text();
+}
+
+std::string ClaimRecordName(numero marker)
+{
+    return "intervallo-" + Text(marker + numero(1)) + "-" + Text(marker + numero(IntervalSize)) + ".in-corso";
+}
+
+bool ParseClaimRecordName(const std::string& name, numero& marker)
+{
+    const std::string prefix = "intervallo-";
+    std::size_t at = prefix.size();
+    numero first;
+    if (!name.starts_with(prefix) || !ParseNumber(name, at, first) || first < numero(1))
+        return false;
+    marker = first - numero(1);
+    return name == ClaimRecordName(marker);
+}
+
+std::string TemporaryName(const std::string& finalName)
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, std::char_traits<char>::length(letters) - 1);
+    std::string name = finalName + temporaryMark;
+    for (std::size_t i = 0; i < temporaryLetters; ++i)
+        name += letters[pick(random)];
+    return name;
+}
+
+bool IsTemporaryName(const std::string& name)
+{
+    const std::size_t mark = name.rfind(temporaryMark);
+    if (mark == std::string::npos || name.size() - mark - temporaryMark.size() != temporaryLetters)
+        return false;
+    const bool lettersOnly = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark + temporaryMark.size()),
+                                         name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    const std::string finalName = name.substr(0, mark);
+    return lettersOnly && (finalName == MarkerFileName() || IsListFileName(finalName));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "numero.h"
+
+#include <string>
+
+// Every name the engine gives a file of its working folder.
+
+// The last number of the last interval claimed.
+std::string MarkerFileName();
+// Held locked by the run that is claiming an interval.
+std::string ClaimLockFileName();
+// "numeriPrimi<n>.txt" or "Zorlanda<n>.txt".
+std::string ListFileName(numero n, bool primeList);
+// The prime list file as it was once read, with a capital first letter.
+std::string CapitalPrimeFileName(numero n);
+// The record of the interval after `marker` while a run works on it, for
+// instance "intervallo-1000001-2000000.in-corso".
+std::string ClaimRecordName(numero marker);
+// The marker of the interval that a claim record's name stands for; false
+// for any other name.
+bool ParseClaimRecordName(const std::string& name, numero& marker);
+// A new name to write the file under before it takes its final name.
+std::string TemporaryName(const std::string& finalName);
+// Whether the name is one that TemporaryName gives.
+bool IsTemporaryName(const std::string& name);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "element.h"
+#include "file_system.h"
+#include "numero.h"
+#include "status.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// An interval held by a run. Its record in the folder stays locked for as
+// long as the run lives; a record that nobody locks is an interval that a
+// run left unfinished, to be done again.
+class Claim {
+public:
+    // The interval runs from Marker + 1 to Marker + IntervalSize.
+    numero Marker;
+    // Taken over from a run that ended before finishing it.
+    bool Redone = false;
+
+private:
+    friend class Folder;
+    std::string RecordName;
+    File Record;
+    // Each list file the run writes, with its length before the run's
+    // first write to it: a run done again writes the same file.
+    std::vector<std::pair<std::string, std::uint64_t>> Lengths;
+};
+
+// The working folder: the marker, the list files, and the claims of the runs
+// that work in it, in this process, in others and on other machines that
+// share the folder. A file under its final name is always whole.
+class Folder {
+public:
+    explicit Folder(FileSystem& files = PosixFileSystem()) : Files(&files) {}
+
+    // Claims the lowest interval that a run left unfinished, or else the one
+    // after the marker, provided the marker is at most `highest`.
+    Status ClaimInterval(numero highest, Claim& claim);
+    // The run has written all its files: the claim goes.
+    Status Finish(Claim& claim);
+
+    // Replaces the list file by what it held before the claim's first write
+    // to it, followed by the list.
+    Status WriteListFile(Claim& claim, numero n, const _myElement* list, bool primeList);
+    // Replaces the prime list file by the list alone.
+    Status ReplacePrimeFile(numero n, const _myElement* primes);
+    // Appends the numbers of the prime list file to the list.
+    Status ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail);
+    // Waits while a run of any process computes the first million. True when
+    // that run ended unfinished: the first million is then still to store.
+    bool WaitForFirstMillion();
+
+    // A missing marker counts as 0.
+    Status ReadMarker(numero& value);
+    Status WriteMarker(numero value);
+
+private:
+    template <class Fill>
+    Status Replace(const std::string& name, Fill fill);
+    Status CreateTemporary(const std::string& finalName, std::string& name, File& file);
+    Status LengthBeforeClaim(Claim& claim, const std::string& name, std::uint64_t& length);
+    Status NewClaim(numero marker, Claim& claim);
+    bool TakeOver(numero marker, Claim& claim);
+    void RemoveDeadTemporaries(const std::vector<std::string>& names);
+
+    FileSystem* Files;
+};

@@ -1,0 +1,190 @@
+#include "file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+Status Failed(const char* call, int error = errno)
+{
+    return Status::Failure(call, error);
+}
+
+// Special files are opened without waiting (a FIFO would block until a
+// writer comes) and then refused.
+Status KeepIfRegular(int fd, int& out)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const Status status = Status::Failure("non e' un file regolare");
+        close(fd);
+        return status;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    out = fd;
+    return Status();
+}
+
+class Posix : public FileSystem {
+public:
+    Status OpenForReading(const std::string& name, bool followLink, int& fd) override
+    {
+        const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+        const int opened = open(name.c_str(), flags);
+        return opened < 0 ? Failed("open") : KeepIfRegular(opened, fd);
+    }
+
+    Status OpenForUpdate(const std::string& name, bool create, int& fd) override
+    {
+        const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+        const int opened = open(name.c_str(), flags, 0666);
+        return opened < 0 ? Failed("open") : KeepIfRegular(opened, fd);
+    }
+
+    Status CreateNew(const std::string& name, int& fd) override
+    {
+        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd < 0 ? Failed("open") : Status();
+    }
+
+    Status Read(int fd, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = read(fd, buffer + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failed("read");
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return Status();
+    }
+
+    Status Write(int fd, const char* data, std::size_t size) override
+    {
+        while (size > 0) {
+            const ssize_t n = write(fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failed("write");
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return Status();
+    }
+
+    Status Size(int fd, std::uint64_t& size) override
+    {
+        struct stat info {};
+        if (fstat(fd, &info) != 0)
+            return Failed("fstat");
+        size = static_cast<std::uint64_t>(info.st_size);
+        return Status();
+    }
+
+    Status Sync(int fd) override { return fsync(fd) == 0 ? Status() : Failed("fsync"); }
+
+    Status Close(int fd) override { return close(fd) == 0 ? Status() : Failed("close"); }
+
+    Status Lock(int fd, bool wait) override
+    {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole) != 0) {
+            if (errno == EINTR)
+                continue;
+            // A lock held elsewhere reads as EACCES on some systems.
+            return Failed("fcntl", errno == EACCES ? EWOULDBLOCK : errno);
+        }
+        return Status();
+    }
+
+    Status StillNamed(int fd, const std::string& name, bool& same) override
+    {
+        struct stat open {};
+        struct stat named {};
+        if (fstat(fd, &open) != 0)
+            return Failed("fstat");
+        if (fstatat(AT_FDCWD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return Failed("stat");
+            same = false;
+            return Status();
+        }
+        same = open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+        return Status();
+    }
+
+    Status Rename(const std::string& from, const std::string& to) override
+    {
+        return rename(from.c_str(), to.c_str()) == 0 ? Status() : Failed("rename");
+    }
+
+    Status Remove(const std::string& name) override
+    {
+        return unlink(name.c_str()) == 0 ? Status() : Failed("unlink");
+    }
+
+    Status SyncFolder() override
+    {
+        const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Failed("open");
+        const bool synced = fsync(fd) == 0;
+        const int error = errno;
+        close(fd);
+        return synced ? Status() : Failed("fsync", error);
+    }
+
+    Status List(std::vector<std::string>& names) override
+    {
+        DIR* folder = opendir(".");
+        if (folder == nullptr)
+            return Failed("opendir");
+        names.clear();
+        errno = 0;
+        while (const dirent* entry = readdir(folder))
+            names.emplace_back(entry->d_name);
+        const int error = errno;
+        closedir(folder);
+        return error == 0 ? Status() : Failed("readdir", error);
+    }
+};
+
+}  // namespace
+
+FileSystem& PosixFileSystem()
+{
+    static Posix files;
+    return files;
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        Files = other.Files;
+        Fd = other.Fd;
+        other.Fd = -1;
+    }
+    return *this;
+}
+
+Status File::Close()
+{
+    if (Fd < 0)
+        return Status();
+    const int fd = Fd;
+    Fd = -1;
+    return Files->Close(fd);
+}

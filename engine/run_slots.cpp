@@ -1,0 +1,26 @@
+#include "run_slots.h"
+
+#include <algorithm>
+#include <semaphore>
+#include <thread>
+
+namespace {
+
+// Never destroyed: runs may still wait for it while the process ends.
+std::counting_semaphore<>& Slots()
+{
+    static auto* slots = new std::counting_semaphore<>(std::max(1u, std::thread::hardware_concurrency()));
+    return *slots;
+}
+
+}  // namespace
+
+RunSlot::RunSlot()
+{
+    Slots().acquire();
+}
+
+RunSlot::~RunSlot()
+{
+    Slots().release();
+}

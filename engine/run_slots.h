@@ -1,0 +1,12 @@
+#pragma once
+
+// Held by a run while it works: at most as many runs of the process as the
+// machine has cores work at once, and the others wait for a slot before they
+// claim an interval, so that a waiting run holds no interval and no memory.
+class RunSlot {
+public:
+    RunSlot();
+    ~RunSlot();
+    RunSlot(const RunSlot&) = delete;
+    RunSlot& operator=(const RunSlot&) = delete;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The file a run from marker m writes: every non-prime from m to m + 1,000,999.
+inline void ExpectIntervalFile(std::uint64_t m)
+{
+    const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
+    EXPECT_TRUE(SameBytes(FileBytes(name), ListFileBytes(NonPrimesBetween(m, m + 1000999)))) << name;
+}
+
+// The working folder after complete runs up to the marker: the first
+// million's two files, one whole file for every later interval, the marker
+// and its lock, and nothing else: no interval in flight, no file half done.
+inline void ExpectFolderComplete(std::uint64_t marker)
+{
+    std::vector<std::string> expected = {"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"};
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
+    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(PrimesBetween(2, 1000999))));
+    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), ListFileBytes(NonPrimesBetween(4, 1000998))));
+    for (std::uint64_t m = 1000000; m < marker; m += 1000000) {
+        ExpectIntervalFile(m);
+        expected.push_back("Zorlanda" + std::to_string(m + 1) + ".txt");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}

@@ -1,0 +1,159 @@
+#include "engine_lists.h"
+#include "file_formats.h"
+#include "oracle.h"
+#include "page_sieve.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(ParseField, ReadsOneFieldAndMovesPastItsEnd)
+{
+    struct Case {
+        const char* line;
+        int start;
+        numero number;
+        char ending;
+        int next;
+    };
+    const Case cases[] = {
+        {"1000000", 0, numero(1000000), '\0', 8},
+        {"12a4", 0, numero(1204), '\0', 5},
+        {"-5", 0, numero(5), '\0', 3},
+        {"1000000\tand more", 0, numero(1000000), '\t', 8},
+        {"7\t\t9", 2, numero(0), '\t', 3},
+        {"123456789012345678\t", 0, numero(1234567890, 12345678), '\t', 19},
+        {"", 0, numero(0), '\0', 1},
+        {"5\r", 0, numero(50), '\0', 3},
+    };
+    for (const Case& c : cases) {
+        int position = c.start;
+        numero number(99);
+        char ending = 'x';
+        EXPECT_TRUE(ParseField(c.line, position, number, ending)) << c.line;
+        EXPECT_EQ(number, c.number) << c.line;
+        EXPECT_EQ(ending, c.ending) << c.line;
+        EXPECT_EQ(position, c.next) << c.line;
+    }
+
+    int position = 0;
+    numero number;
+    char ending = 'x';
+    EXPECT_FALSE(ParseField("1234567890123456789\t", position, number, ending));
+    EXPECT_EQ(ending, '\t');
+}
+
+TEST(PrimeList, TakesOnlyFieldsThatATabEnds)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<std::uint64_t> read;
+    };
+    const std::string longField(2500, '7');
+    const Case cases[] = {
+        {"2\t3\t5\r\n7\t11\t\r\n13\t", {2, 3, 7, 11, 13}},
+        {"2\t3\t\n5\t7\tgarbage", {2, 3, 5, 7}},
+        {"2\t\t3\t", {2, 0, 3}},
+        {"2\t99999999999999999999\t3\t", {2, 3}},
+        {"2\t3\t\n\n5\t", {2, 3, 5}},
+        {std::string("2\t3\0\t5\t\n7\t", 10), {2, 7}},
+        {"", {}},
+        // A line longer than the bound comes in pieces of 1999 characters,
+        // each a line of its own: a field across the cut is two fields, of
+        // which only the second is ended by a TAB.
+        {std::string(1997, '\t') + "1234\t", [] {
+             std::vector<std::uint64_t> read(1997, 0);
+             read.push_back(34);
+             return read;
+         }()},
+        {longField + "\t5\t", {5}},
+    };
+    for (const Case& c : cases) {
+        OwnedList list;
+        ParsePrimeList(c.bytes.data(), c.bytes.size(), list.first, list.last);
+        EXPECT_EQ(Values(list.first), c.read) << c.bytes.substr(0, 60);
+        if (list.first != nullptr) {
+            EXPECT_EQ(list.last->Next, nullptr);
+        }
+    }
+}
+
+TEST(PrimeList, ReadsBackWhatWasWrittenTwice)
+{
+    const auto primes = PrimesBetween(2, 1000999);
+    const std::string once = ListFileBytes(primes);
+    const std::string twice = once + once;
+    OwnedList list;
+    ParsePrimeList(twice.data(), twice.size(), list.first, list.last);
+    auto expected = primes;
+    expected.insert(expected.end(), primes.begin(), primes.end());
+    EXPECT_EQ(Values(list.first), expected);
+}
+
+TEST(Marker, IsOneNumberAndNothingElse)
+{
+    struct Case {
+        std::string bytes;
+        bool taken;
+        numero value;
+    };
+    const Case cases[] = {
+        {"2000000", true, numero(2000000)},
+        {"   2000000", true, numero(2000000)},
+        {"2000000\n", true, numero(2000000)},
+        {"2000000\r\n", true, numero(2000000)},
+        {"0", true, numero(0)},
+        {"123456789012", true, numero(1234, 56789012)},
+        {"", false, numero(0)},
+        {"\n", false, numero(0)},
+        {"abc", false, numero(0)},
+        {std::string("\0" "1000000", 8), false, numero(0)},
+        {"-5", false, numero(0)},
+        {"12 34", false, numero(0)},
+        {"1e6", false, numero(0)},
+        {"12a4", false, numero(0)},
+        {"1000000\tx", false, numero(0)},
+        {"3000\r\n5000", false, numero(0)},
+        {"3000\n\n", false, numero(0)},
+        {"\t3000", false, numero(0)},
+        {"99999999999999999999", false, numero(0)},
+    };
+    for (const Case& c : cases) {
+        numero value(77);
+        EXPECT_EQ(ParseMarker(c.bytes.data(), c.bytes.size(), value), c.taken) << c.bytes;
+        if (c.taken) {
+            EXPECT_EQ(value, c.value) << c.bytes;
+        }
+    }
+}
+
+TEST(ListBytes, MatchTheStreamOutput)
+{
+    for (const numero& v : {numero(0), numero(7), numero(99999999), numero(1, 0), numero(1, 5), numero(2147483647, 99999999),
+                           numero(0, -5), numero(-1, -5)}) {
+        char text[32];
+        const char* end = FormatNumber(text, v);
+        std::ostringstream streamed;
+        streamed << v;
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), streamed.str());
+    }
+}
+
+TEST(ListBytes, TenNumbersALineAcrossBlocks)
+{
+    const auto primes = PrimesBetween(99990000000ULL, 99990100000ULL);
+    const OwnedList list(primes);
+    // Blocks that end in the middle of a line of ten.
+    for (const std::size_t blockSize : {ListEntryBytes, ListEntryBytes * 7 + 3, std::size_t(64 * 1024)}) {
+        std::string bytes;
+        std::vector<char> block(blockSize);
+        int count = 0;
+        for (const _myElement* node = list.first; node != nullptr;)
+            bytes.append(block.data(), EncodeList(node, count, block.data(), block.size()));
+        EXPECT_TRUE(SameBytes(bytes, ListFileBytes(primes))) << blockSize;
+    }
+}
+
+}  // namespace

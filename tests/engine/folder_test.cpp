@@ -1,0 +1,225 @@
+#include "engine_lists.h"
+#include "file_names.h"
+#include "folder.h"
+#include "oracle.h"
+#include "page_sieve.h"
+#include "working_folder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+using FolderFiles = WorkingFolder;
+using Claims = WorkingFolder;
+
+const numero noLimit = numero(2000000000, 0);
+
+TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
+{
+    Folder folder;
+    numero value(77);
+    ASSERT_TRUE(folder.ReadMarker(value).ok());
+    EXPECT_EQ(value, numero(0));
+
+    WriteFileBytes("ultimo.txt", "9999999999 and a long old content");
+    ASSERT_TRUE(folder.WriteMarker(numero(3000000)).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    ASSERT_TRUE(folder.WriteMarker(numero(12, 5)).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), "1200000005");
+    ASSERT_TRUE(folder.ReadMarker(value).ok());
+    EXPECT_EQ(value, numero(12, 5));
+    EXPECT_EQ(FileNames(), std::vector<std::string>{"ultimo.txt"});
+}
+
+// Special files are refused at once instead of blocking a run or reading
+// forever.
+TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
+{
+    const auto makeFifo = [](const char* name) { ASSERT_EQ(mkfifo(name, 0666), 0); };
+    const auto makeFolder = [](const char* name) { std::filesystem::create_directory(name); };
+    const auto linkToZero = [](const char* name) { std::filesystem::create_symlink("/dev/zero", name); };
+    for (const auto& make : {+makeFifo, +makeFolder, +linkToZero}) {
+        Empty();
+        make("ultimo.txt");
+        make("numeriPrimi0.txt");
+        Folder folder;
+        numero value;
+        const Status marker = folder.ReadMarker(value);
+        EXPECT_FALSE(marker.ok());
+        EXPECT_NE(marker.Text().find("ultimo.txt"), std::string::npos) << marker.Text();
+        OwnedList primes;
+        EXPECT_FALSE(folder.ReadPrimeFile(numero(0), primes.first, primes.last).ok());
+        EXPECT_EQ(primes.first, nullptr);
+    }
+}
+
+TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
+{
+    const auto primes = PrimesBetween(2, 1000);
+    WriteFileBytes("NumeriPrimi0.txt", ListFileBytes(primes));
+    Folder folder;
+    OwnedList read;
+    ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
+    EXPECT_EQ(Values(read.first), primes);
+}
+
+// A list file keeps what it held before the run that writes it: runs one
+// after another append, and a run done again writes the same file as the
+// first time.
+TEST_F(FolderFiles, ListFileKeepsWhatItHeldBeforeTheClaim)
+{
+    const std::vector<std::uint64_t> thirteen = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 100000000, 100000005, 1000999};
+    const OwnedList list(thirteen);
+    WriteFileBytes("Zorlanda5.txt", "old\t");
+    Folder folder;
+    {
+        Claim claim;
+        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+        ASSERT_TRUE(folder.WriteListFile(claim, numero(5), list.first, false).ok());
+        EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), "old\t" + ListFileBytes(thirteen)));
+        // Ends here without finishing, as a run that is cut off.
+    }
+    Claim redone;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, redone).ok());
+    EXPECT_TRUE(redone.Redone);
+    ASSERT_TRUE(folder.WriteListFile(redone, numero(5), list.first, false).ok());
+    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), "old\t" + ListFileBytes(thirteen)));
+    ASSERT_TRUE(folder.Finish(redone).ok());
+
+    Claim next;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
+    EXPECT_FALSE(next.Redone);
+    ASSERT_TRUE(folder.WriteListFile(next, numero(5), list.first, false).ok());
+    ASSERT_TRUE(folder.WriteListFile(next, numero(6), nullptr, false).ok());
+    ASSERT_TRUE(folder.Finish(next).ok());
+    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), "old\t" + ListFileBytes(thirteen) + ListFileBytes(thirteen)));
+    EXPECT_EQ(FileBytes("Zorlanda6.txt"), "");
+    EXPECT_EQ(FileNames(),
+              (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt", "ultimo.txt", "ultimo.txt.lock"}));
+}
+
+TEST_F(FolderFiles, ListFileThatIsALinkIsRefusedAndItsTargetKept)
+{
+    const std::filesystem::path outside = folder_.string() + "-outside";
+    WriteFileBytes(outside, "outside\t");
+    std::filesystem::create_symlink(outside, "Zorlanda5.txt");
+    Folder folder;
+    Claim claim;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+    const OwnedList list({4, 6});
+    const Status written = folder.WriteListFile(claim, numero(5), list.first, false);
+    EXPECT_FALSE(written.ok());
+    EXPECT_NE(written.Text().find("Zorlanda5.txt"), std::string::npos) << written.Text();
+    EXPECT_EQ(FileBytes(outside), "outside\t");
+    std::filesystem::remove(outside);
+}
+
+TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
+{
+    Folder folder;
+    Claim first;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, first).ok());
+    EXPECT_EQ(first.Marker, numero(0));
+    EXPECT_EQ(FileBytes("ultimo.txt"), "1000000");
+    EXPECT_TRUE(std::filesystem::exists("intervallo-1-1000000.in-corso"));
+
+    Claim second;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, second).ok());
+    EXPECT_EQ(second.Marker, numero(1000000));
+    EXPECT_FALSE(second.Redone);
+    ASSERT_TRUE(folder.Finish(first).ok());
+    EXPECT_FALSE(std::filesystem::exists("intervallo-1-1000000.in-corso"));
+
+    second = Claim();
+    Claim again;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
+    EXPECT_EQ(again.Marker, numero(1000000));
+    EXPECT_TRUE(again.Redone);
+    EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
+    Claim third;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, third).ok());
+    EXPECT_EQ(third.Marker, numero(2000000));
+    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+}
+
+TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
+{
+    WriteFileBytes("ultimo.txt", "9000000");
+    WriteFileBytes(ClaimRecordName(numero(5000000)), "");
+    WriteFileBytes(ClaimRecordName(numero(3000000)), "");
+    Folder folder;
+    std::vector<std::uint64_t> taken;
+    std::vector<Claim> held(3);
+    for (Claim& claim : held) {
+        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+        taken.push_back(Exact(claim.Marker));
+    }
+    EXPECT_EQ(taken, (std::vector<std::uint64_t>{3000000, 5000000, 9000000}));
+    EXPECT_EQ(FileBytes("ultimo.txt"), "10000000");
+}
+
+// A run that ended after writing its record, before the marker moved: its
+// interval is taken, and the marker moves past it.
+TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
+{
+    WriteFileBytes("ultimo.txt", "4000000");
+    WriteFileBytes(ClaimRecordName(numero(4000000)), "");
+    Folder folder;
+    Claim claim;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+    EXPECT_EQ(claim.Marker, numero(4000000));
+    EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
+    Claim next;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
+    EXPECT_EQ(next.Marker, numero(5000000));
+}
+
+TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
+{
+    const std::vector<std::string> dead = {"Zorlanda1000001.txt.nuovo-abc123", "ultimo.txt.nuovo-XYZ789"};
+    const std::vector<std::string> notOurs = {"appunti.nuovo-abc123", "Zorlanda1000001.txt.nuovo-abc",
+                                               "ultimo.txt.nuovo", "Zorlanda01.txt.nuovo-abc123"};
+    for (const auto& name : dead)
+        WriteFileBytes(name, "torn");
+    for (const auto& name : notOurs)
+        WriteFileBytes(name, "kept");
+    // A live writer's file, locked as the engine locks it.
+    const std::string live = "Zorlanda2000001.txt.nuovo-LIVE01";
+    int fd = -1;
+    ASSERT_TRUE(PosixFileSystem().CreateNew(live, fd).ok());
+    ASSERT_TRUE(PosixFileSystem().Lock(fd, false).ok());
+
+    Folder folder;
+    Claim claim;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+    for (const auto& name : dead)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const auto& name : notOurs)
+        EXPECT_EQ(FileBytes(name), "kept") << name;
+    EXPECT_TRUE(std::filesystem::exists(live));
+    close(fd);
+}
+
+TEST(ClaimRecordNames, SayTheIntervalAndReadBack)
+{
+    EXPECT_EQ(ClaimRecordName(numero(0)), "intervallo-1-1000000.in-corso");
+    EXPECT_EQ(ClaimRecordName(numero(1000000)), "intervallo-1000001-2000000.in-corso");
+    for (const numero& marker : {numero(0), numero(1234567), numero(10009, 99000000)}) {
+        numero read;
+        ASSERT_TRUE(ParseClaimRecordName(ClaimRecordName(marker), read));
+        EXPECT_EQ(read, marker);
+    }
+    for (const char* name : {"intervallo-1-1000001.in-corso", "intervallo-01-1000000.in-corso",
+                             "intervallo-0-999999.in-corso", "intervallo-1-1000000.in-corso.nuovo-abc123",
+                             "intervallo--1000000.in-corso", "ultimo.txt"}) {
+        numero read;
+        EXPECT_FALSE(ParseClaimRecordName(name, read)) << name;
+    }
+}
+
+}  // namespace

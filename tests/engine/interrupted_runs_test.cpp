@@ -1,0 +1,107 @@
+// Runs cut off at any moment, as a crash, a kill or a power cut ends them:
+// a later run does the interval again, and every file is whole.
+
+#include "crivello.h"
+#include "engine_lists.h"
+#include "expected_folder.h"
+#include "faulty_file_system.h"
+#include "oracle.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using InterruptedRuns = WorkingFolder;
+using Fault = FaultyFileSystem::Fault;
+using Call = FaultyFileSystem::Call;
+using Effect = FaultyFileSystem::Effect;
+
+void PrepareFirstMillion()
+{
+    WriteFileBytes("numeriPrimi0.txt", ListFileBytes(PrimesBetween(2, 1000999)));
+    WriteFileBytes("Zorlanda0.txt", ListFileBytes(NonPrimesBetween(4, 1000998)));
+}
+
+bool RunOnce()
+{
+    Crivello engine;
+    return engine.Run();
+}
+
+// One run in a child process that the fault kills; true when it was killed.
+bool KilledIn(const Fault& fault)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        FaultyFileSystem faulty({fault});
+        Crivello engine;
+        engine.WorkFolder = Folder(faulty);
+        engine.Run();
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
+{
+    struct Case {
+        const char* moment;
+        std::uint64_t marker;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"after its record, before the marker", 1000000, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
+        {"right after its claim", 1000000, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
+        {"while it writes its file", 1000000, {Call::Write, "Zorlanda1000001.txt", Effect::KillBefore, 0, 65508}},
+        {"after its file is in place", 1000000, {Call::Rename, "Zorlanda1000001.txt", Effect::KillAfter}},
+        {"while it writes the first million", 0, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
+        {"between the first million's files", 0, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
+    };
+    for (const Case& c : cases) {
+        Empty();
+        if (c.marker > 0) {
+            PrepareFirstMillion();
+            WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+        }
+        ASSERT_TRUE(KilledIn(c.fault)) << c.moment;
+        // Restarted: the first run does the interval again, the second
+        // takes the next one.
+        EXPECT_TRUE(RunOnce()) << c.moment;
+        EXPECT_TRUE(RunOnce()) << c.moment;
+        ExpectFolderComplete(c.marker + 2000000);
+    }
+}
+
+// Two intervals cut off at different moments, in one folder: both are done
+// again, the lower one first, before the marker moves on.
+TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
+{
+    PrepareFirstMillion();
+    WriteFileBytes("ultimo.txt", "1000000");
+    ASSERT_TRUE(KilledIn({Call::Write, "Zorlanda1000001.txt", Effect::KillBefore, 0, 65508}));
+    {
+        // Held by a live run, the first interval is not taken again, so the
+        // next child claims a new one.
+        Folder folder;
+        Claim live;
+        ASSERT_TRUE(folder.ClaimInterval(numero(2000000000, 0), live).ok());
+        ASSERT_TRUE(live.Redone);
+        ASSERT_TRUE(KilledIn({Call::Rename, "ultimo.txt", Effect::KillAfter}));
+    }
+    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+
+    std::vector<std::uint64_t> written;
+    for (int run = 0; run < 3; ++run) {
+        Crivello engine;
+        ASSERT_TRUE(engine.Run());
+        written.push_back(Exact(engine.LastClaimed));
+    }
+    EXPECT_EQ(written, (std::vector<std::uint64_t>{1000000, 2000000, 3000000}));
+    ExpectFolderComplete(4000000);
+}
+
+}  // namespace
