@@ -49,9 +49,12 @@ bool Crivello::Run()
     ReleaseLists();
     if (status.ok())
         status = WorkFolder.Finish(Claimed);
-    if (!status.ok())
-        Unfinished(status);
-    return status.ok();
+    if (status.ok())
+        return true;
+    // Let go at once, so that the next run may take the interval up again.
+    Claimed = Claim();
+    Unfinished(status);
+    return false;
 }
 
 void Crivello::ReleaseLists()

@@ -61,7 +61,8 @@ Status Folder::NewClaim(numero marker, Claim& claim)
     if (!status.ok())
         return Status::Failure("impossibile scrivere " + name, status);
     File record(*Files, fd);
-    status = Files->Lock(fd, false);
+    // Only a run that waits for the first million may hold it, and briefly.
+    status = Files->Lock(fd, true);
     // The record must outlast a power cut before the marker moves past it.
     if (status.ok())
         status = Files->Sync(fd);
