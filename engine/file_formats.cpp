@@ -3,7 +3,9 @@
 #include "page_sieve.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -88,11 +90,49 @@ char* FormatNumber(char* out, numero v)
     return std::to_chars(out, out + 12, magnitude).ptr;
 }
 
+namespace {
+
+// The text of 00 to 99.
+constexpr auto digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+        pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+constexpr int tailDigits = 4;
+constexpr int tailBase = 10000;
+
+}  // namespace
+
 std::size_t EncodeList(const _myElement*& node, int& count, char* block, std::size_t size)
 {
+    // Numbers of a list lie close together: all but their last four digits
+    // are most often the text of the number before, taken over as it stands.
+    char lead[ListEntryBytes] = {};
+    std::size_t leadLength = 0;
+    std::int64_t leadValue = -1;
     char* out = block;
     for (; node != nullptr && static_cast<std::size_t>(out - block) + ListEntryBytes <= size; node = node->Next) {
-        out = FormatNumber(out, node->Value);
+        const numero& v = node->Value;
+        const std::int64_t leading = std::int64_t(v.high) * (numero::limbBase / tailBase) + v.low / tailBase;
+        if (v.high < 0 || v.low < 0 || v.low >= numero::limbBase || leading == 0) {
+            out = FormatNumber(out, v);
+        } else {
+            if (leading != leadValue) {
+                leadValue = leading;
+                leadLength = static_cast<std::size_t>(std::to_chars(lead, lead + sizeof lead, leading).ptr - lead);
+            }
+            // A whole entry fits, so the fixed-size copy stays in the block.
+            std::memcpy(out, lead, 16);
+            out += leadLength;
+            const int tail = v.low % tailBase;
+            std::memcpy(out, &digitPairs[static_cast<std::size_t>(2 * (tail / 100))], 2);
+            std::memcpy(out + 2, &digitPairs[static_cast<std::size_t>(2 * (tail % 100))], 2);
+            out += tailDigits;
+        }
         *out++ = '\t';
         if (++count % 10 == 0) {
             *out++ = '\r';

@@ -141,18 +141,26 @@ TEST(ListBytes, MatchTheStreamOutput)
     }
 }
 
+// Numbers that gain a digit or cross into the high limb, gaps of any size,
+// and blocks that end in the middle of a line of ten.
 TEST(ListBytes, TenNumbersALineAcrossBlocks)
 {
+    std::vector<std::uint64_t> numbers = {0, 1, 9, 10, 99, 100};
+    for (const std::uint64_t from : {999990ULL, 99999990ULL, 9999999990ULL, 99999999999999990ULL})
+        for (std::uint64_t n = from; n < from + 20; ++n)
+            numbers.push_back(n);
+    const auto gaps = PrimesBetween(99999999999999990ULL + 20, 99999999999999990ULL + 5000);
+    numbers.insert(numbers.end(), gaps.begin(), gaps.end());
     const auto primes = PrimesBetween(99990000000ULL, 99990100000ULL);
-    const OwnedList list(primes);
-    // Blocks that end in the middle of a line of ten.
+    numbers.insert(numbers.end(), primes.begin(), primes.end());
+    const OwnedList list(numbers);
     for (const std::size_t blockSize : {ListEntryBytes, ListEntryBytes * 7 + 3, std::size_t(64 * 1024)}) {
         std::string bytes;
         std::vector<char> block(blockSize);
         int count = 0;
         for (const _myElement* node = list.first; node != nullptr;)
             bytes.append(block.data(), EncodeList(node, count, block.data(), block.size()));
-        EXPECT_TRUE(SameBytes(bytes, ListFileBytes(primes))) << blockSize;
+        EXPECT_TRUE(SameBytes(bytes, ListFileBytes(numbers))) << blockSize;
     }
 }
 
