@@ -1,7 +1,6 @@
 #include "application.h"
 
 #include "frame_window.h"
-#include "module.h"
 
 #include <QApplication>
 
@@ -12,7 +11,8 @@ namespace {
 TApplication* current = nullptr;
 }
 
-TApplication::TApplication(const char* name) : Name(name ? name : "")
+TApplication::TApplication(const TModule& module, const char* name)
+    : Module(module), Name(name ? name : "")
 {
     current = this;
 }
@@ -26,11 +26,6 @@ TApplication::~TApplication()
 TApplication* GetApplicationObject()
 {
     return current;
-}
-
-const TModule* TApplication::GetModule() const
-{
-    return &ProgramModule;
 }
 
 void TApplication::SetMainWindow(TFrameWindow* window)

@@ -6,11 +6,11 @@
 class TFrameWindow;
 struct TModule;
 
-// The application object: its name, its main window and the message loop.
-// One exists at a time.
+// The application object: its name, its module, its main window and the
+// message loop. One exists at a time.
 class TApplication {
 public:
-    explicit TApplication(const char* name = nullptr);
+    explicit TApplication(const TModule& module, const char* name = nullptr);
     virtual ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -25,12 +25,13 @@ public:
     void SetMainWindow(TFrameWindow* window);
     TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
     const char* GetName() const { return Name.c_str(); }
-    const TModule* GetModule() const;
+    const TModule* GetModule() const { return &Module; }
 
 protected:
     virtual void InitMainWindow() = 0;
 
 private:
+    const TModule& Module;
     std::string Name;
     std::unique_ptr<TFrameWindow> MainWindow;
 };

@@ -1,5 +1,6 @@
 #include "frame_window.h"
 
+#include "application.h"
 #include "module.h"
 
 #include <QAction>
@@ -31,7 +32,7 @@ void buildMenu(QMenuBar& bar, const TMenuResource& menu, TWindow& window)
 }  // namespace
 
 TFrameWindow::TFrameWindow(TWindow* parent, const char* title, const TModule* module)
-    : TWindow(parent, title), Module(module ? module : &ProgramModule)
+    : TWindow(parent, title), Module(module)
 {
 }
 
@@ -64,7 +65,9 @@ QWidget* TFrameWindow::MakeWidget(QWidget* parentWidget)
 
 void TFrameWindow::SetupWindow()
 {
-    if (const TMenuResource* menu = Module->FindMenu(MenuId))
+    const TApplication* application = GetApplicationObject();
+    const TModule* module = Module ? Module : application ? application->GetModule() : nullptr;
+    if (const TMenuResource* menu = module ? module->FindMenu(MenuId) : nullptr)
         buildMenu(*static_cast<QMainWindow*>(GetWidget())->menuBar(), *menu, *this);
     ApplyIcon();
 }

@@ -7,6 +7,7 @@ struct TModule;
 // A top-level window with a menu and an icon from a module's resources.
 class TFrameWindow : public TWindow {
 public:
+    // Without a module the window uses the application's.
     TFrameWindow(TWindow* parent, const char* title, const TModule* module = nullptr);
 
     // Records the menu resource; it is loaded when the window is created.

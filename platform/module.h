@@ -30,7 +30,3 @@ struct TModule {
     const TMenuResource* FindMenu(int id) const;
     const TIconResource* FindIcon(int id) const;
 };
-
-// The program's own module, defined with its resources as a resource script
-// bound into the program would be.
-extern const TModule ProgramModule;

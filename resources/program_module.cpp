@@ -1,6 +1,6 @@
 // The program's resources: menu 1 and icon group 2.
 
-#include "module.h"
+#include "program_module.h"
 #include "resource_ids.h"
 
 #include "zorlanda_icon.xpm"

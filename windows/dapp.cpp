@@ -2,7 +2,10 @@
 
 #include "dmdi_client.h"
 #include "dmdi_frame.h"
+#include "program_module.h"
 #include "resource_ids.h"
+
+DApp::DApp() : TApplication(ProgramModule) {}
 
 void DApp::InitMainWindow()
 {
