@@ -12,13 +12,6 @@ TMDIChild::TMDIChild(TMDIClient& parent, const char* title) : TFrameWindow(&pare
     Attr.ExStyle = WS_EX_MDICHILD;
 }
 
-// Destroyed here rather than in the base, so that the window leaves the
-// client's list of child windows at once.
-TMDIChild::~TMDIChild()
-{
-    Destroy();
-}
-
 QWidget* TMDIChild::MakeWidget(QWidget* parentWidget)
 {
     auto* area = new QAbstractScrollArea;
@@ -27,7 +20,6 @@ QWidget* TMDIChild::MakeWidget(QWidget* parentWidget)
     area->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy((Attr.Style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     area->setFrameStyle((Attr.ExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
-    Area = area->viewport();
 
     auto* child = new QMdiSubWindow;
     child->setWidget(area);
@@ -39,19 +31,15 @@ QWidget* TMDIChild::MakeWidget(QWidget* parentWidget)
     return child;
 }
 
-void TMDIChild::CloseByUser()
+QWidget* TMDIChild::ClientArea() const
 {
-    CloseWindow(0);
-    if (!GetWidget())
-        delete this;
+    const auto* child = static_cast<QMdiSubWindow*>(GetWidget());
+    return child ? static_cast<QAbstractScrollArea*>(child->widget())->viewport() : nullptr;
 }
 
-void TMDIChild::DropWidget()
+void TMDIChild::CloseByUser()
 {
-    auto* child = static_cast<QMdiSubWindow*>(GetWidget());
-    if (QMdiArea* area = child->mdiArea())
-        area->removeSubWindow(child);
-    child->hide();
-    child->deleteLater();
-    Area = nullptr;
+    CloseWindow();
+    if (!GetWidget())
+        delete this;
 }

@@ -10,14 +10,9 @@ class TMDIClient;
 class TMDIChild : public TFrameWindow {
 public:
     TMDIChild(TMDIClient& parent, const char* title);
-    ~TMDIChild() override;
 
 protected:
     QWidget* MakeWidget(QWidget* parentWidget) override;
-    QWidget* ClientArea() const override { return Area; }
+    QWidget* ClientArea() const override;
     void CloseByUser() override;
-    void DropWidget() override;
-
-private:
-    QWidget* Area = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "window.h"
 
 #include "application.h"
-#include "frame_window.h"
 #include "dc.h"
+#include "frame_window.h"
 #include "message_box.h"
 #include "message_bridge.h"
 #include "window_registry.h"
@@ -22,11 +22,13 @@ TWindow::TWindow(TWindow* parent, const char* title) : Parent(parent), Title(tit
         Parent->Children.push_back(this);
 }
 
+// Nobody hears of a window that goes with its object: its derived parts,
+// and perhaps its parent's, are gone already.
 TWindow::~TWindow()
 {
-    Destroy();
     while (!Children.empty())
         delete Children.back();
+    ReleaseWidget();
     if (Parent)
         std::erase(Parent->Children, this);
 }
@@ -67,24 +69,28 @@ void TWindow::Destroy()
         TMessage notify{WM_PARENTNOTIFY, WM_DESTROY, static_cast<std::intptr_t>(Handle)};
         Parent->Receive(notify);
     }
-    UnregisterWindow(Handle);
-    Handle = HWND{};
-    Bridge->Detach();
-    Bridge = nullptr;
-    DropWidget();
-    Widget = nullptr;
+    ReleaseWidget();
     const TApplication* application = GetApplicationObject();
     if (application && application->GetMainWindow() == this)
         QCoreApplication::exit(0);
 }
 
-void TWindow::DropWidget()
+void TWindow::ReleaseWidget()
 {
+    if (!Widget)
+        return;
+    UnregisterWindow(Handle);
+    Handle = HWND{};
+    Bridge->Detach();
+    Bridge = nullptr;
+    // Off the screen at once, deleted once control is back in the event
+    // loop: the widget may be handling an event right now.
     Widget->hide();
     Widget->deleteLater();
+    Widget = nullptr;
 }
 
-void TWindow::CloseWindow(int)
+void TWindow::CloseWindow()
 {
     if (CanClose())
         Destroy();
@@ -101,12 +107,11 @@ void TWindow::Invalidate()
         area->update();
 }
 
-int TWindow::MessageBox(const char* text, const char* caption, unsigned)
+void TWindow::MessageBox(const char* text, const char* caption)
 {
     QMessageBox box(Widget);
     SetUpMessageBox(box, text, caption);
     box.exec();
-    return IDOK;
 }
 
 bool TWindow::Receive(TMessage& message)

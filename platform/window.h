@@ -37,14 +37,14 @@ public:
     // (WM_PARENTNOTIFY, WM_DESTROY) while this window still has its handle.
     void Destroy();
     // Destroys the window when CanClose allows it.
-    void CloseWindow(int status = 0);
+    void CloseWindow();
     virtual bool CanClose();
     // Marks the whole client area for repainting, background included.
     void Invalidate();
 
-    // Raises the modal message box owned by this window; without a caption
-    // it takes the application's name.
-    int MessageBox(const char* text, const char* caption = nullptr, unsigned type = MB_OK);
+    // Raises the modal message box owned by this window, with one OK button;
+    // without a caption it takes the application's name.
+    void MessageBox(const char* text, const char* caption = nullptr);
 
     HWND GetHandle() const { return Handle; }
     TWindow* GetParent() const { return Parent; }
@@ -52,7 +52,6 @@ public:
     // then owns it.
     void SetParent(TWindow* parent);
     const std::vector<TWindow*>& GetChildren() const { return Children; }
-    const std::string& GetCaption() const { return Title; }
     // The widget behind the on-screen window; null while there is none.
     QWidget* GetWidget() const { return Widget; }
 
@@ -71,14 +70,12 @@ protected:
     virtual QWidget* ClientArea() const { return nullptr; }
     virtual void Paint(TDC& dc, bool erase, TRect& rect);
     // The user (close box, keyboard) asks the window to close.
-    virtual void CloseByUser() { CloseWindow(0); }
-    // Takes the widget off the screen; it is deleted once control is back
-    // in the event loop, as the widget may be handling an event right now.
-    virtual void DropWidget();
+    virtual void CloseByUser() { CloseWindow(); }
 
 private:
     friend class MessageBridge;
     void PaintClientArea(const TRect& rect);
+    void ReleaseWidget();
 
     TWindow* Parent;
     std::string Title;

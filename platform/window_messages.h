@@ -33,6 +33,3 @@ inline constexpr std::uint32_t WS_HSCROLL = 0x00100000;
 inline constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr std::uint32_t WS_EX_MDICHILD = 0x00000040;
 inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200;
-
-inline constexpr unsigned MB_OK = 0x0000;
-inline constexpr int IDOK = 1;

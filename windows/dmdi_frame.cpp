@@ -102,7 +102,7 @@ void DMDIFrame::CmVisualizzaAvanzamento()
 
 void DMDIFrame::CmEsci()
 {
-    CloseWindow(0);
+    CloseWindow();
 }
 
 void DMDIFrame::CmAiuto()
