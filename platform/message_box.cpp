@@ -2,6 +2,9 @@
 
 #include "application.h"
 
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 
 void SetUpMessageBox(QMessageBox& box, const char* text, const char* caption)
@@ -17,4 +20,18 @@ void SetUpMessageBox(QMessageBox& box, const char* text, const char* caption)
     box.setText(QString::fromLatin1(text));
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+
+    // The box leaves room for an icon even when it has none: an indent and
+    // the spacing after it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        for (int i = grid->count() - 1; i >= 0; --i)
+            if (grid->itemAt(i)->spacerItem())
+                delete grid->takeAt(i);
+        grid->setHorizontalSpacing(0);
+    }
+    // Qt wraps a text wider than its own limit. As wide as its longest line,
+    // the text needs no wrapping.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(label->sizeHint().width());
 }

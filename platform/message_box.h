@@ -2,7 +2,8 @@
 
 class QMessageBox;
 
-// Gives a box the look of the system's plain message box: the text as it
-// breaks it, the caption (without one, the application's name) and a single
-// OK button.
+// Gives a message box the program's look: the text as plain text, broken
+// only at its line feeds and set at the box's margin with no room for an
+// icon, one OK button without an icon, and as title the caption or, without
+// one, the application's name.
 void SetUpMessageBox(QMessageBox& box, const char* text, const char* caption);

@@ -42,8 +42,8 @@ public:
     // Marks the whole client area for repainting, background included.
     void Invalidate();
 
-    // Raises the modal message box owned by this window, with one OK button;
-    // without a caption it takes the application's name.
+    // Raises the modal message box owned by this window: the text, one OK
+    // button, and without a caption the application's name as its title.
     void MessageBox(const char* text, const char* caption = nullptr);
 
     HWND GetHandle() const { return Handle; }

@@ -1,18 +1,25 @@
+#include "about_text.h"
 #include "mdi_client.h"
 #include "program_windows.h"
 #include "resource_ids.h"
+#include "text_recorder.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QTimer>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -85,7 +92,31 @@ struct ShownBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::Information;
     QStringList buttons;
+    bool buttonIcon = false;
+    QStringList lines;
+    int textLeft = -1;
+    int buttonsLeft = -2;
 };
+
+// The lines of a label's text as drawn, each at the place of the line it is
+// drawn on, with an empty one where nothing is drawn.
+QStringList laidOutLines(QLabel& label)
+{
+    TextRecorder recorder(label.size());
+    label.render(&recorder);
+    QStringList lines;
+    if (recorder.Texts().isEmpty())
+        return lines;
+    const double top = recorder.Texts().front().origin.y();
+    const double lineSpacing = QFontMetricsF(label.font()).lineSpacing();
+    for (const TextRecorder::Text& drawn : recorder.Texts()) {
+        const auto line = static_cast<qsizetype>(std::lround((drawn.origin.y() - top) / lineSpacing));
+        if (lines.size() <= line)
+            lines.resize(line + 1);
+        lines[line] += drawn.text;
+    }
+    return lines;
+}
 
 ShownBox readAndClose()
 {
@@ -97,15 +128,52 @@ ShownBox readAndClose()
     shown.title = box->windowTitle();
     shown.text = box->text();
     shown.icon = box->icon();
-    for (QAbstractButton* button : box->buttons())
+    for (QAbstractButton* button : box->buttons()) {
         shown.buttons.append(button->text());
+        shown.buttonIcon |= !button->icon().isNull();
+    }
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text() == shown.text) {
+            shown.lines = laidOutLines(*label);
+            shown.textLeft = label->mapTo(box, QPoint(0, 0)).x();
+        }
+    shown.buttonsLeft = box->findChild<QDialogButtonBox*>()->mapTo(box, QPoint(0, 0)).x();
     box->button(QMessageBox::Ok)->click();
     return shown;
 }
 
-using MessageBoxes = ProgramWindows;
+// Desktop themes give the buttons of dialogs icons; the offscreen platform
+// does not.
+class ButtonsWithIcons : public QProxyStyle {
+public:
+    ButtonsWithIcons() : QProxyStyle(QApplication::style()->name()) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        return hint == SH_DialogButtonBox_ButtonsHaveIcons || QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
-TEST_F(MessageBoxes, HelpAndAboutHaveAnEmptyTitleTheirTextAndOneOkButton)
+class MessageBoxes : public ProgramWindows {
+protected:
+    void SetUp() override
+    {
+        QApplication::setStyle(new ButtonsWithIcons);
+        ProgramWindows::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgramWindows::TearDown();
+        QApplication::setStyle(style);
+    }
+
+private:
+    const QString style = QApplication::style()->name();
+};
+
+// Plain boxes: an empty title, the text as its line feeds break it, at the
+// margin where no icon stands, and one OK button.
+TEST_F(MessageBoxes, HelpAndAboutShowTheirTextAsWrittenAndOneOkButton)
 {
     const QString help = QStringLiteral(
         "Questo programma calcola i quinzoli facendo uso\n"
@@ -115,20 +183,24 @@ TEST_F(MessageBoxes, HelpAndAboutHaveAnEmptyTitleTheirTextAndOneOkButton)
         "2) selezionando uno ad uno i numeri primi gia' calcolati elimina tutti quelli\n"
         "   della pagina che sono divisibili per quello scelto.\n"
         "3) aggiunge i quinzoli rimasti a quelli gia' calcolati.");
-    for (const int command : {CM_AIUTO, CM_ABOUT}) {
-        SCOPED_TRACE(command);
+    const struct {
+        int command;
+        QString text;
+    } boxes[] = {{CM_AIUTO, help}, {CM_ABOUT, QString::fromLatin1(AboutText)}};
+    for (const auto& expected : boxes) {
+        SCOPED_TRACE(expected.command);
         ShownBox shown;
         QTimer::singleShot(0, [&] { shown = readAndClose(); });
-        Choose(command);
+        Choose(expected.command);
         ASSERT_TRUE(shown.seen);
         // Blank, but not empty: an empty one shows the program file's name.
         EXPECT_EQ(shown.title, " ");
+        EXPECT_EQ(shown.text, expected.text);
+        EXPECT_EQ(shown.lines, expected.text.split('\n'));
         EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
-        EXPECT_EQ(shown.buttons.size(), 1);
-        if (command == CM_AIUTO)
-            EXPECT_EQ(shown.text, help);
-        else
-            EXPECT_TRUE(shown.text.contains("Zorlanda")) << shown.text.toStdString();
+        EXPECT_EQ(shown.textLeft, shown.buttonsLeft);
+        EXPECT_EQ(shown.buttons, QStringList{"OK"});
+        EXPECT_FALSE(shown.buttonIcon);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_TRUE(MainWindow().isVisible());

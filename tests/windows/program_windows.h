@@ -6,12 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QString>
 
 #include <memory>
+#include <ostream>
 
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 DMDIFrame& FrameOf(const TApplication& app);
 QMainWindow& MainWindowOf(const TApplication& app);
