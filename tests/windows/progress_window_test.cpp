@@ -1,3 +1,4 @@
+#include "average_char_width.h"
 #include "mdi_client.h"
 #include "program_windows.h"
 #include "resource_ids.h"
@@ -152,7 +153,7 @@ TEST_F(ProgressWindow, LinesStandAtTheirPlaceInTheNormalFont)
         EXPECT_EQ(texts[line].origin.x(), 20);
         EXPECT_EQ(texts[line].origin.y() - metrics.ascent(), tops[line]);
         EXPECT_NEAR(metrics.height(), 20, 1);
-        EXPECT_NEAR(metrics.averageCharWidth(), 8, 1);
+        EXPECT_NEAR(AverageCharWidth(texts[line].font), 8, 0.5);
     }
     // A narrow window cuts the lines off; it does not shorten them.
     EXPECT_EQ(texts[1].text, "Intervallo: 0  -  0");
