@@ -3,6 +3,9 @@
 #include "frame_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +15,10 @@ TApplication* current = nullptr;
 }
 
 TApplication::TApplication(const TModule& module, const char* name)
-    : Module(module), Name(name ? name : "")
+    : Module(module), Name(name ? name : ""), ToolkitTexts(std::make_unique<QTranslator>())
 {
+    if (ToolkitTexts->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(ToolkitTexts.get());
     current = this;
 }
 
@@ -37,6 +42,9 @@ void TApplication::InitInstance()
 {
     InitMainWindow();
     MainWindow->Create();
+    // Windows without an icon of their own, the MDI children among them,
+    // show the program's.
+    QApplication::setWindowIcon(MainWindow->GetWidget()->windowIcon());
     MainWindow->Show();
 }
 

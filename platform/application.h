@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+class QTranslator;
 class TFrameWindow;
 struct TModule;
 
@@ -33,6 +34,9 @@ protected:
 private:
     const TModule& Module;
     std::string Name;
+    // The toolkit's own texts (system menus, standard buttons) in Italian,
+    // like the program's.
+    std::unique_ptr<QTranslator> ToolkitTexts;
     std::unique_ptr<TFrameWindow> MainWindow;
 };
 

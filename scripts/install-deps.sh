@@ -7,7 +7,7 @@ packages=(
     cmake make g++ clang libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     primesieve libprimesieve-dev
-    qt6-base-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
     xvfb xauth fonts-liberation2
 )
 

@@ -1,15 +1,23 @@
 #include "average_char_width.h"
+#include "mdi_child.h"
 #include "mdi_client.h"
+#include "program_module.h"
 #include "program_windows.h"
 #include "resource_ids.h"
 #include "text_recorder.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
 #include <QPointer>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -106,14 +114,45 @@ TEST_F(ProgressWindow, ClosedByTheUserIsForgotten)
     ExpectLines(reopened, "   Avanzamento: 5000", "Intervallo: 1000001  -  2000000");
 }
 
-TEST_F(ProgressWindow, ClosedFromTheKeyboardIsForgotten)
+// The system's MDI keys: Ctrl+F6 moves to the next child window, Ctrl+F4
+// closes the active one, and the client forgets the progress window.
+TEST_F(ProgressWindow, MovedToAndClosedFromTheKeyboard)
 {
     QPointer<QMdiSubWindow> child = Open();
     ASSERT_TRUE(child);
-    Client().closeActiveSubWindow();
+    auto* other = new TMDIChild(Frame().GetClientWindow(), "Altra");
+    other->Create();
+    Client().setActiveSubWindow(child);
+    MainWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(Client().activeSubWindow(), other->GetWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(Client().activeSubWindow(), child);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
     Settle();
     EXPECT_FALSE(child);
-    EXPECT_TRUE(Frame().GetClientWindow().GetChildren().empty());
+    EXPECT_EQ(Frame().GetClientWindow().GetChildren(), std::vector<TWindow*>{other});
+    Frame().ReportProgress(1, 2, 3);
+    Settle();
+}
+
+// Like every window of the program, it shows the program's icon, and the
+// toolkit's own texts in it are Italian.
+TEST_F(ProgressWindow, CarriesTheProgramIconAndAnItalianSystemMenu)
+{
+    QMdiSubWindow* child = Open();
+    ASSERT_NE(child, nullptr);
+    const QImage program = QPixmap(ProgramModule.FindIcon(IDI_ZORLANDA)->Image).toImage();
+    EXPECT_EQ(child->windowIcon().pixmap(32, 32).toImage().convertToFormat(program.format()), program);
+
+    QStringList items;
+    for (const QAction* item : child->systemMenu()->actions())
+        items.append(item->text());
+    EXPECT_EQ(items, (QStringList{"&Ripristina", "&Sposta", "Dimen&sione", "Mi&nimizza", "Ma&ssimizza",
+                                  "Sempre in &primo piano", "", "&Chiudi"}));
 }
 
 TEST_F(ProgressWindow, DrawsTheLatestReportInTwoLines)
