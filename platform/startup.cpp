@@ -1,5 +1,7 @@
 // The platform's start-up: sets up Qt and calls the program's entry function.
 
+#include "runtime_folder.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -28,6 +30,7 @@ int main(int argc, char* argv[])
                      argv[0]);
         return 1;
     }
+    ProvideRuntimeFolder();
     QApplication application(argc, argv);
     // Windows end when the program closes them, not when the last one is hidden.
     QApplication::setQuitOnLastWindowClosed(false);

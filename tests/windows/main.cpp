@@ -1,3 +1,5 @@
+#include "runtime_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +11,7 @@ int main(int argc, char* argv[])
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests start a fresh copy of this program, which has its own Qt.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProvideRuntimeFolder();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     return RUN_ALL_TESTS();
