@@ -1,6 +1,6 @@
-# make run   builds the program and starts it in the working folder
-# make test  builds and runs every test, once plainly and once under
-#            AddressSanitizer and UndefinedBehaviorSanitizer
+# make run   builds the program alone and starts it in the working folder
+# make test  builds and runs every test, once with g++ and once with clang
+#            under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench builds and runs the benchmarks
 
 JOBS     := $(shell nproc)
@@ -10,30 +10,49 @@ SANITIZE := build-sanitize
 WORKDIR  := work
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: deps build build-sanitize run test bench
+# The build's own steps show; make's notes on entering and leaving each of
+# its folders, and CMake's notes on what it found, do not. Warnings and
+# errors still do.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: deps configure program build build-sanitize run test bench
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+configure: deps
+	@echo "Configuring the build in $(BUILD)/"
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+
+program: configure
+	@echo "Building the program"
+	@cmake --build $(BUILD) -j $(JOBS) --target generatore_zorlanda
+
+build: configure
+	@echo "Building the program, its tests and its benchmarks with g++"
+	@cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: deps
-	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug \
+	@echo "Configuring the sanitizer build in $(SANITIZE)/"
+	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
-	cmake --build $(SANITIZE) -j $(JOBS)
+	    -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" > /dev/null
+	@echo "Building the program, its tests and its benchmarks with clang under the sanitizers"
+	@cmake --build $(SANITIZE) -j $(JOBS)
 
-run: build
+run: program
 	@mkdir -p $(WORKDIR)
 	@echo "Starting the program in $(WORKDIR)/, where it keeps its files"
-	cd $(WORKDIR) && ../$(BUILD)/windows/generatore_zorlanda
+	@cd $(WORKDIR) && ../$(BUILD)/windows/generatore_zorlanda
 
 test: build build-sanitize
-	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@echo "Running the tests of the sanitizer build"
+	@ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+	@echo "Running the tests of the g++ build"
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
-	$(BUILD)/bench/numbers_bench
-	$(BUILD)/bench/engine_bench
+bench: configure
+	@echo "Building the benchmarks"
+	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench
+	@$(BUILD)/bench/numbers_bench
+	@$(BUILD)/bench/engine_bench
