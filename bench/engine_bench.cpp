@@ -1,27 +1,45 @@
+#include "byte_map_sieve.h"
 #include "crivello.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
-#include <vector>
 
-// Each run in a fresh temporary folder, against a plain byte-map sieve that
-// writes the same bytes for the same interval.
+// A run of the engine against a plain byte-map sieve that writes the same
+// bytes for the same interval, at markers from the first million to the top
+// of the engine's range. Marker 0 is the first run, which computes the first
+// million.
+
+extern char** environ;
 
 namespace {
 
+// Given to this program, it makes one run in its working folder, writes its
+// peak resident memory in KiB to the file peakFile and ends. Read from the
+// process itself: the figure the kernel gives the parent carries over the
+// parent's own peak.
+constexpr std::string_view oneRunFlag = "--one-run";
+constexpr const char* peakFile = "peak.txt";
+
 class FreshFolder {
 public:
-    FreshFolder() : folder_(std::filesystem::temp_directory_path() / ("zorlanda-bench-" + std::to_string(getpid())))
+    explicit FreshFolder(const std::string& side)
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("zorlanda-bench-" + std::to_string(getpid()) + "-" + side)),
+          previous_(std::filesystem::current_path())
     {
-        previous_ = std::filesystem::current_path();
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
@@ -31,110 +49,208 @@ public:
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
     }
+    FreshFolder(const FreshFolder&) = delete;
+    FreshFolder& operator=(const FreshFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return folder_; }
 
 private:
     std::filesystem::path folder_;
     std::filesystem::path previous_;
 };
 
-// Flags of [from, to]: true for a prime.
-std::vector<bool> PrimeFlags(std::uint64_t from, std::uint64_t to)
+// The folder as a run from this marker finds it.
+void Prepare(std::uint64_t marker)
 {
-    std::uint64_t root = 1;
-    while ((root + 1) * (root + 1) <= to)
-        ++root;
-    std::vector<bool> small(root + 1, true);
-    std::vector<bool> flags(to - from + 1, true);
-    for (std::uint64_t n = from; n < 2 && n <= to; ++n)
-        flags[n - from] = false;
-    for (std::uint64_t p = 2; p <= root; ++p) {
-        if (!small[p])
-            continue;
-        for (std::uint64_t m = p * p; m <= root; m += p)
-            small[m] = false;
-        for (std::uint64_t m = std::max(p * p, (from + p - 1) / p * p); m <= to; m += p)
-            flags[m - from] = false;
+    if (marker >= 1000000)
+        WriteFirstPrimeFile();
+    std::ofstream("ultimo.txt") << marker;
+}
+
+std::uint64_t Marker(const benchmark::State& state)
+{
+    return static_cast<std::uint64_t>(state.range(0));
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs `work` on a thread of its own, as every run is, and returns the CPU
+// time of that thread: the main thread only waits.
+template <class Work>
+double CpuOnOwnThread(Work work)
+{
+    double used = 0;
+    std::thread([&] {
+        const double start = ThreadCpuSeconds();
+        work();
+        used = ThreadCpuSeconds() - start;
+    }).join();
+    return used;
+}
+
+void OneRun()
+{
+    WorkerEntry(nullptr);
+}
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file the byte-map sieve wrote, the run wrote with the same bytes.
+bool SameFiles(const std::filesystem::path& run, const std::filesystem::path& map)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(map)) {
+        if (Bytes(entry.path()) != Bytes(run / entry.path().filename()))
+            return false;
     }
-    return flags;
+    return true;
 }
 
-void WriteSelected(const char* name, const std::vector<bool>& flags, std::uint64_t from, bool primes)
+// Time: the CPU time of the run's thread. Counters: that time and the
+// byte-map sieve's, each on its own thread in a fresh folder, and their ratio.
+void RunAgainstByteMap(benchmark::State& state)
 {
-    const int fd = open(name, O_WRONLY | O_CREAT | O_APPEND, 0666);
-    std::vector<char> buffer;
-    buffer.reserve(1 << 16);
-    char text[24];
-    int count = 0;
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-        if (flags[i] != primes || from + i < (primes ? 2 : 4))
-            continue;
-        char* end = std::to_chars(text, text + sizeof text, from + i).ptr;
-        buffer.insert(buffer.end(), text + 0, end);
-        buffer.push_back('\t');
-        if (++count % 10 == 0) {
-            buffer.push_back('\r');
-            buffer.push_back('\n');
-        }
-        if (buffer.size() > (1 << 16) - 64) {
-            benchmark::DoNotOptimize(write(fd, buffer.data(), buffer.size()));
-            buffer.clear();
-        }
-    }
-    benchmark::DoNotOptimize(write(fd, buffer.data(), buffer.size()));
-    close(fd);
-}
-
-void PreparePrimeFile()
-{
-    WriteSelected("numeriPrimi0.txt", PrimeFlags(0, 1000999), 0, true);
-}
-
-// Times `work` alone, each time in a fresh folder that `prepare` sets up.
-template <class Prepare, class Work>
-void TimeInFreshFolders(benchmark::State& state, Prepare prepare, Work work)
-{
+    const std::uint64_t marker = Marker(state);
+    double runSeconds = 0;
+    double mapSeconds = 0;
+    bool checked = false;
     for (auto _ : state) {
         state.PauseTiming();
         {
-            FreshFolder folder;
-            prepare();
+            FreshFolder runFolder("run");
+            Prepare(marker);
             state.ResumeTiming();
-            work();
+            const double run = CpuOnOwnThread(OneRun);
             state.PauseTiming();
+            FreshFolder mapFolder("map");
+            const double map = CpuOnOwnThread([&] { ByteMapRun(marker); });
+            if (!checked && !SameFiles(runFolder.Path(), mapFolder.Path())) {
+                state.SkipWithError("the run's files differ from the byte-map sieve's");
+                break;
+            }
+            checked = true;
+            state.SetIterationTime(run);
+            runSeconds += run;
+            mapSeconds += map;
         }
         state.ResumeTiming();
     }
+    state.counters["run_ms"] = benchmark::Counter(runSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["map_ms"] = benchmark::Counter(mapSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = mapSeconds > 0 ? runSeconds / mapSeconds : 0;
 }
 
-void EngineRun(benchmark::State& state)
+void AllMarkers(benchmark::internal::Benchmark* b)
 {
-    const std::uint64_t marker = static_cast<std::uint64_t>(state.range(0));
-    TimeInFreshFolders(
-        state,
-        [&] {
-            if (marker >= 1000000)
-                PreparePrimeFile();
-            std::ofstream("ultimo.txt") << marker;
-        },
-        // On a thread of its own, as every run is, with its own nodes.
-        [] { std::thread(WorkerEntry, nullptr).join(); });
+    for (const std::int64_t marker : {0LL, 1000000LL, 2146000000LL, 10000000000LL, 100000000000LL, 1001990000000LL})
+        b->Arg(marker);
 }
-BENCHMARK(EngineRun)->Arg(0)->Arg(1000000)->Arg(2146000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void ByteMapBaseline(benchmark::State& state)
+BENCHMARK(RunAgainstByteMap)
+    ->Apply(AllMarkers)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The peak resident memory of a process that makes one run and nothing else.
+// Time: that process's CPU time.
+void PeakMemoryOfOneRun(benchmark::State& state)
 {
-    const std::uint64_t marker = static_cast<std::uint64_t>(state.range(0));
-    TimeInFreshFolders(state, [] {}, [&] {
-        if (marker == 0) {
-            const auto flags = PrimeFlags(0, 1000999);
-            WriteSelected("numeriPrimi0.txt", flags, 0, true);
-            WriteSelected("Zorlanda0.txt", std::vector<bool>(flags.begin(), flags.end() - 1), 0, false);
-        } else {
-            const std::string name = "Zorlanda" + std::to_string(marker + 1) + ".txt";
-            WriteSelected(name.c_str(), PrimeFlags(marker, marker + 1000999), marker, false);
+    for (auto _ : state) {
+        FreshFolder folder("peak");
+        Prepare(Marker(state));
+        char program[] = "/proc/self/exe";
+        std::string flag(oneRunFlag);
+        char* const argv[] = {program, flag.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("could not start a child run");
+            break;
         }
-    });
+        int status = 0;
+        rusage usage{};
+        double peakKiB = 0;
+        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            !(std::ifstream(peakFile) >> peakKiB)) {
+            state.SkipWithError("the child run failed");
+            break;
+        }
+        const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+        state.SetIterationTime(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+        state.counters["peak_MiB"] = peakKiB / 1024;
+    }
 }
-BENCHMARK(ByteMapBaseline)->Arg(0)->Arg(1000000)->Arg(2146000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PeakMemoryOfOneRun)->Apply(AllMarkers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double WallSeconds(auto work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Intervals per second of two runs started together, as two menu commands
+// start them, over those of one run alone. Time: the two runs' wall time.
+void TwoRunsAtOnce(benchmark::State& state)
+{
+    double oneSeconds = 0;
+    double twoSeconds = 0;
+    for (auto _ : state) {
+        double one = 0;
+        double two = 0;
+        {
+            FreshFolder folder("one");
+            Prepare(Marker(state));
+            one = WallSeconds([] { std::thread(OneRun).join(); });
+        }
+        {
+            FreshFolder folder("two");
+            Prepare(Marker(state));
+            two = WallSeconds([] {
+                std::thread first(OneRun);
+                std::thread second(OneRun);
+                first.join();
+                second.join();
+            });
+        }
+        state.SetIterationTime(two);
+        oneSeconds += one;
+        twoSeconds += two;
+    }
+    state.counters["one_ms"] = benchmark::Counter(oneSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["two_ms"] = benchmark::Counter(twoSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["throughput"] = twoSeconds > 0 ? 2 * oneSeconds / twoSeconds : 0;
+}
+BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001990000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && argv[1] == oneRunFlag) {
+        std::thread(OneRun).join();
+        std::ifstream status("/proc/self/status");
+        for (std::string field; status >> field;) {
+            if (field == "VmHWM:") {
+                std::string kib;
+                status >> kib;
+                std::ofstream(peakFile) << kib;
+            }
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
