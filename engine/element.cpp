@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+constinit thread_local ElementPool elementPool;
+
 namespace {
 
 constexpr std::size_t blockBytes = 2 * 1024 * 1024;
@@ -51,71 +53,44 @@ SpareBlocks& Spares()
     return *spares;
 }
 
-// Nodes are carved from large blocks and released nodes wait on a free list
-// for reuse; the blocks go to the spare blocks when the thread ends. The
-// blocks ask for huge pages: a run holds a million nodes, and faulting them
-// in four kilobytes at a time costs more than the sieve itself.
-class ElementPool {
+// The blocks of the calling thread's pool. Reached only when the pool grows,
+// so the guard of this thread_local costs nothing per node; it gives the
+// blocks to the spare blocks when the thread ends.
+class ThreadBlocks {
 public:
-    ElementPool() = default;
-    ElementPool(const ElementPool&) = delete;
-    ElementPool& operator=(const ElementPool&) = delete;
+    ThreadBlocks() = default;
+    ThreadBlocks(const ThreadBlocks&) = delete;
+    ThreadBlocks& operator=(const ThreadBlocks&) = delete;
 
-    ~ElementPool()
+    ~ThreadBlocks()
     {
+        elementPool = {};
         for (void* block : blocks_)
             Spares().Give(block);
     }
 
-    void* Take()
-    {
-        if (free_ != nullptr) {
-            _myElement* node = free_;
-            free_ = node->Next;
-            return node;
-        }
-        if (next_ == end_)
-            Grow();
-        return next_++;
-    }
-
-    void Give(_myElement* node)
-    {
-        node->Next = free_;
-        free_ = node;
-    }
+    void Add(void* block) { blocks_.push_back(block); }
 
 private:
-    void Grow()
-    {
-        void* block = Spares().Take();
-        if (block == nullptr) {
-            block = std::aligned_alloc(blockBytes, blockBytes);
-            if (block == nullptr)
-                throw std::bad_alloc();
-            madvise(block, blockBytes, MADV_HUGEPAGE);
-        }
-        blocks_.push_back(block);
-        next_ = static_cast<_myElement*>(block);
-        end_ = next_ + blockBytes / sizeof(_myElement);
-    }
-
     std::vector<void*> blocks_;
-    _myElement* free_ = nullptr;
-    _myElement* next_ = nullptr;
-    _myElement* end_ = nullptr;
 };
 
-thread_local ElementPool pool;
+thread_local ThreadBlocks threadBlocks;
 
 }  // namespace
 
-_myElement* NewElement(numero value)
+// The blocks ask for huge pages: a run holds a million nodes, and faulting
+// them in four kilobytes at a time costs more than the sieve itself.
+void GrowElementPool()
 {
-    return new (pool.Take()) _myElement{value, nullptr};
-}
-
-void ReleaseElement(_myElement* node)
-{
-    pool.Give(node);
+    void* block = Spares().Take();
+    if (block == nullptr) {
+        block = std::aligned_alloc(blockBytes, blockBytes);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        madvise(block, blockBytes, MADV_HUGEPAGE);
+    }
+    threadBlocks.Add(block);
+    elementPool.next = static_cast<_myElement*>(block);
+    elementPool.end = elementPool.next + blockBytes / sizeof(_myElement);
 }

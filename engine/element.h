@@ -2,6 +2,8 @@
 
 #include "numero.h"
 
+#include <new>
+
 // Node of the engine's ascending, singly linked number lists.
 struct _myElement {
     numero Value;
@@ -11,7 +13,44 @@ struct _myElement {
 // A run holds about a million nodes at once.
 static_assert(sizeof(_myElement) <= 32);
 
-// Nodes come from a pool of the calling thread: a run allocates and releases
-// about two million of them, each on its own thread.
-_myElement* NewElement(numero value);
-void ReleaseElement(_myElement* node);
+// Nodes come from a pool of the calling thread: a run takes and gives back
+// about three million of them, each on its own thread, so taking and giving
+// are a few instructions inline. The record is constant-initialised and
+// trivially destroyed, so reaching it needs no guard; the blocks behind it
+// are handed on when the thread ends.
+struct ElementPool {
+    _myElement* free = nullptr;  // nodes given back, linked by Next
+    _myElement* next = nullptr;  // the newest block's first node never taken
+    _myElement* end = nullptr;   // the end of the newest block
+};
+extern constinit thread_local ElementPool elementPool;
+
+// Adds a block to the calling thread's pool.
+void GrowElementPool();
+
+inline _myElement* NewElement(numero value)
+{
+    ElementPool& pool = elementPool;
+    _myElement* node = pool.free;
+    if (node != nullptr) {
+        pool.free = node->Next;
+    } else {
+        if (pool.next == pool.end)
+            GrowElementPool();
+        node = pool.next++;
+    }
+    return new (node) _myElement{value, nullptr};
+}
+
+inline void ReleaseElement(_myElement* node)
+{
+    node->Next = elementPool.free;
+    elementPool.free = node;
+}
+
+// Gives back the nodes first..last, already linked by Next, in one step.
+inline void ReleaseElements(_myElement* first, _myElement* last)
+{
+    last->Next = elementPool.free;
+    elementPool.free = first;
+}

@@ -5,12 +5,64 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// A number counted up one at a time on its two limbs.
+class Running {
+public:
+    explicit Running(numero from) : high_(from.high), low_(from.low) {}
+
+    numero Value() const { return numero(high_, low_); }
+
+    void Step()
+    {
+        if (++low_ == numero::limbBase) {
+            low_ = 0;
+            ++high_;
+        }
+    }
+
+private:
+    int high_;
+    int low_;
+};
+
+// Distance from `from` up to `to`, for numbers less than a page or so apart.
+int Distance(numero from, numero to)
+{
+    return (to.high - from.high) * numero::limbBase + (to.low - from.low);
+}
+
+// Appends nodes to a list kept by its first and last node.
+class Appender {
+public:
+    Appender(_myElement*& first, _myElement*& last) : first_(first), last_(last) {}
+
+    void Append(numero value)
+    {
+        _myElement* node = NewElement(value);
+        if (last_ == nullptr)
+            first_ = node;
+        else
+            last_->Next = node;
+        last_ = node;
+    }
+
+private:
+    _myElement*& first_;
+    _myElement*& last_;
+};
+
+}  // namespace
+
 void BuildPage(numero start, numero end, _myElement*& page)
 {
     page = NewElement(start);
     _myElement* last = page;
-    for (numero n = start + numero(1); n <= end; ++n) {
-        last->Next = NewElement(n);
+    Running n(start);
+    for (int count = Distance(start, end); count > 0; --count) {
+        n.Step();
+        last->Next = NewElement(n.Value());
         last = last->Next;
     }
 }
@@ -57,14 +109,9 @@ void StrikeMultiples(std::array<bool, PageSize>& struck, int span, int prime, in
     known[index] = {prime, offset - span};
 }
 
-int OffsetOf(const _myElement* node, numero pageStart)
-{
-    return (node->Value.high - pageStart.high) * numero::limbBase + (node->Value.low - pageStart.low);
-}
-
 bool IsStruck(const std::array<bool, PageSize>& struck, numero pageStart, const _myElement* node)
 {
-    return struck[OffsetOf(node, pageStart)];
+    return struck[Distance(pageStart, node->Value)];
 }
 
 }  // namespace
@@ -74,7 +121,7 @@ void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, 
     if (page == nullptr || primes == nullptr)
         return;
     const numero pageStart = page->Value;
-    const int span = (pageEnd - pageStart).toInt() + 1;
+    const int span = Distance(pageStart, pageEnd) + 1;
     assert(span >= 1 && span <= PageSize && "a page holds at most 1000 numbers, ending at the page end");
 
     std::array<bool, PageSize> struck{};
@@ -109,16 +156,26 @@ void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, 
     nextMultiples.nextPageStart = pageEnd + numero(1);
     nextMultiples.sievedWith = sievedWith;
 
+    // The struck nodes go back in one piece and in page order, so the next
+    // nodes taken lie in ascending order too.
+    _myElement* goneFirst = nullptr;
+    _myElement* goneLast = nullptr;
     _myElement** link = &page;
     while (*link != nullptr) {
         _myElement* node = *link;
         if (IsStruck(struck, pageStart, node)) {
             *link = node->Next;
-            ReleaseElement(node);
+            if (goneLast == nullptr)
+                goneFirst = node;
+            else
+                goneLast->Next = node;
+            goneLast = node;
         } else {
             link = &node->Next;
         }
     }
+    if (goneLast != nullptr)
+        ReleaseElements(goneFirst, goneLast);
 }
 
 void AppendSurvivors(_myElement*& primesTail, _myElement* page)
@@ -130,32 +187,29 @@ void AppendSurvivors(_myElement*& primesTail, _myElement* page)
         primesTail = primesTail->Next;
 }
 
-namespace {
-
-void Append(_myElement*& first, _myElement*& last, numero value)
-{
-    _myElement* node = NewElement(value);
-    if (first == nullptr)
-        first = node;
-    else
-        last->Next = node;
-    last = node;
-}
-
-}  // namespace
-
 void CollectNonPrimes(_myElement*& first, _myElement*& last, _myElement* survivors, numero from, numero bound)
 {
-    numero running = from;
+    if (!(from < bound))
+        return;
+    Appender list(first, last);
+    Running running(from);
+    const int count = Distance(from, bound);
+    int at = 0;
     for (const _myElement* survivor = survivors; survivor != nullptr; survivor = survivor->Next) {
-        for (; running < survivor->Value && running < bound; ++running)
-            Append(first, last, running);
-        if (!(running < bound))
-            return;
-        running = survivor->Value + numero(1);
+        if (!(survivor->Value < bound))
+            break;
+        if (survivor->Value < from)
+            continue;
+        const int survivorAt = Distance(from, survivor->Value);
+        for (; at < survivorAt; ++at, running.Step())
+            list.Append(running.Value());
+        if (at == survivorAt) {
+            ++at;
+            running.Step();
+        }
     }
-    for (; running < bound; ++running)
-        Append(first, last, running);
+    for (; at < count; ++at, running.Step())
+        list.Append(running.Value());
 }
 
 void AppendPrime(_myElement*& primes, _myElement*& primesTail, _myElement* node)
@@ -170,9 +224,10 @@ void AppendPrime(_myElement*& primes, _myElement*& primesTail, _myElement* node)
 
 void FreeList(_myElement* first)
 {
-    while (first != nullptr) {
-        _myElement* next = first->Next;
-        ReleaseElement(first);
-        first = next;
-    }
+    if (first == nullptr)
+        return;
+    _myElement* last = first;
+    while (last->Next != nullptr)
+        last = last->Next;
+    ReleaseElements(first, last);
 }
