@@ -1,5 +1,6 @@
 #include "crivello.h"
 #include "page_sieve.h"
+#include "sieve_state.h"
 
 void Crivello::ComputePrimes(numero limit, bool firstMillion)
 {
@@ -7,6 +8,7 @@ void Crivello::ComputePrimes(numero limit, bool firstMillion)
     NonPrimes = NonPrimesTail = nullptr;
     PageStart = 3;
     PageEnd = 1000;
+    SieveState sieve;
     _myElement* page = nullptr;
     while (PrimesTail->Value < limit) {
         if (firstMillion) {
@@ -15,7 +17,7 @@ void Crivello::ComputePrimes(numero limit, bool firstMillion)
                 Owner->ReportProgress(numero(0), IntervalEnd, Progress);
         }
         BuildPage(PageStart, PageEnd, page);
-        SievePage(Primes, PrimesTail, page, PageEnd, true);
+        SievePage(sieve, Primes, PrimesTail, page, PageEnd, true);
         // The first page's sieve moved its small primes into the prime list:
         // its survivors are walked from the list's start.
         _myElement* survivors = PageStart == numero(3) ? Primes : page;
@@ -37,6 +39,7 @@ bool Crivello::PrimesCover(numero limit) const
     _myElement* primes = Primes;
     _myElement* tail = PrimesTail;
     const _myElement* expected = Primes;
+    SieveState sieve;
     bool right = true;
     for (numero start(2); start <= limit && right; start = start + numero(start == numero(2) ? 999 : 1000)) {
         numero end = start == numero(2) ? numero(1000) : start + numero(999);
@@ -44,7 +47,7 @@ bool Crivello::PrimesCover(numero limit) const
             end = limit;
         _myElement* page = nullptr;
         BuildPage(start, end, page);
-        SievePage(primes, tail, page, end, false);
+        SievePage(sieve, primes, tail, page, end, false);
         for (const _myElement* survivor = page; survivor != nullptr && right; survivor = survivor->Next) {
             right = expected != nullptr && expected->Value == survivor->Value;
             if (right)

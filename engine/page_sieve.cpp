@@ -1,9 +1,8 @@
 #include "page_sieve.h"
 
-#include <array>
+#include "sieve_state.h"
+
 #include <cassert>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -67,78 +66,21 @@ void BuildPage(numero start, numero end, _myElement*& page)
     }
 }
 
-namespace {
-
-// Where the next multiple of each prime lies, relative to the page that
-// follows the last one sieved on this thread. Pages of a run follow one
-// another, so this spares a division per prime and page. An entry counts
-// only for the same prime, on the page right after, and only if that last
-// page sieved with it; anything else computes its offset anew.
-struct NextMultiples {
-    numero nextPageStart;
-    std::size_t sievedWith = 0;
-    std::vector<std::pair<int, int>> primeAndOffset;
-};
-
-thread_local NextMultiples nextMultiples;
-
-// First multiple of the prime on the page, other than the prime itself:
-// a page of small numbers may hold it.
-int FirstOffset(numero pageStart, int prime, std::size_t index, std::size_t usable)
-{
-    const auto& known = nextMultiples.primeAndOffset;
-    if (index < usable && known[index].first == prime)
-        return known[index].second;
-    numero remainder;
-    pageStart.divide(numero(prime), remainder);
-    int offset = remainder == numero(0) ? 0 : prime - remainder.toInt();
-    if (pageStart + numero(offset) == numero(prime))
-        offset += prime;
-    return offset;
-}
-
-// Strikes the multiples of one prime across the page, as the Sieve of
-// Eratosthenes does, instead of dividing every number by it.
-void StrikeMultiples(std::array<bool, PageSize>& struck, int span, int prime, int offset, std::size_t index)
-{
-    for (; offset < span; offset += prime)
-        struck[offset] = true;
-    auto& known = nextMultiples.primeAndOffset;
-    if (index >= known.size())
-        known.resize(index + 1);
-    known[index] = {prime, offset - span};
-}
-
-bool IsStruck(const std::array<bool, PageSize>& struck, numero pageStart, const _myElement* node)
-{
-    return struck[Distance(pageStart, node->Value)];
-}
-
-}  // namespace
-
-void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd, bool moveNewPrimes)
+void SievePage(SieveState& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
+               bool moveNewPrimes)
 {
     if (page == nullptr || primes == nullptr)
         return;
     const numero pageStart = page->Value;
     const int span = Distance(pageStart, pageEnd) + 1;
-    assert(span >= 1 && span <= PageSize && "a page holds at most 1000 numbers, ending at the page end");
+    assert(span >= 1 && span <= PageSize && "a page holds at most PageSize numbers, ending at the page end");
 
-    std::array<bool, PageSize> struck{};
-    const std::size_t usable = pageStart == nextMultiples.nextPageStart ? nextMultiples.sievedWith : 0;
+    state.StartPage(primes, pageStart, span);
     const numero bound = pageEnd.squareRoot() + numero(1);
-    std::size_t sievedWith = 0;
-    for (_myElement* prime = primes; prime != nullptr && prime->Value < bound; ++sievedWith) {
-        const int p = prime->Value.toInt();
-        if (p >= 2)
-            StrikeMultiples(struck, span, p, FirstOffset(pageStart, p, sievedWith, usable), sievedWith);
-        if (prime->Next != nullptr) {
-            prime = prime->Next;
-            continue;
-        }
-        if (!moveNewPrimes)
-            break;
-        while (page != nullptr && IsStruck(struck, pageStart, page)) {
+    while (!state.JoinPrimes(bound) && moveNewPrimes) {
+        // The list is used up below the bound: the page's first number that
+        // no listed prime divides is the next prime.
+        while (page != nullptr && state.IsStruck(Distance(pageStart, page->Value))) {
             _myElement* gone = page;
             page = page->Next;
             ReleaseElement(gone);
@@ -147,14 +89,9 @@ void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, 
             break;
         _myElement* found = page;
         page = page->Next;
-        found->Next = nullptr;
-        prime->Next = found;
-        primesTail = found;
-        prime = found;
+        AppendPrime(primes, primesTail, found);
     }
-
-    nextMultiples.nextPageStart = pageEnd + numero(1);
-    nextMultiples.sievedWith = sievedWith;
+    state.FinishPage();
 
     // The struck nodes go back in one piece and in page order, so the next
     // nodes taken lie in ascending order too.
@@ -163,7 +100,7 @@ void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, 
     _myElement** link = &page;
     while (*link != nullptr) {
         _myElement* node = *link;
-        if (IsStruck(struck, pageStart, node)) {
+        if (state.IsStruck(Distance(pageStart, node->Value))) {
             *link = node->Next;
             if (goneLast == nullptr)
                 goneFirst = node;

@@ -3,12 +3,15 @@
 #include "element.h"
 #include "numero.h"
 
-// List operations of the page sieve. They keep no state: every list is
-// handed to them, the prime list by its first and last node.
+// List operations of the page sieve. Every list is handed to them, the prime
+// list by its first and last node; what the sieve carries from one page to
+// the next is a SieveState that the caller owns and hands in.
 
 constexpr int PageSize = 1000;
 // A run claims this many numbers at a time.
 constexpr int IntervalSize = 1000 * PageSize;
+
+class SieveState;
 
 // The page becomes every number from start to end, both included.
 void BuildPage(numero start, numero end, _myElement*& page);
@@ -16,8 +19,10 @@ void BuildPage(numero start, numero end, _myElement*& page);
 // Removes from the page every number that a listed prime up to the square
 // root of the page end divides, other than the prime itself. With
 // moveNewPrimes, once the list is used up, the page's first remaining number
-// moves to the end of the prime list and sieves in turn.
-void SievePage(_myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd, bool moveNewPrimes);
+// moves to the end of the prime list and sieves in turn. The page holds at
+// most PageSize numbers and ends at pageEnd.
+void SievePage(SieveState& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
+               bool moveNewPrimes);
 
 // Links the page's survivors after the last prime.
 void AppendSurvivors(_myElement*& primesTail, _myElement* page);

@@ -1,5 +1,6 @@
 #include "crivello.h"
 #include "page_sieve.h"
+#include "sieve_state.h"
 
 void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
 {
@@ -13,6 +14,8 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
     // It is left out when it is not a non-prime (a marker off the thousands
     // can end a page on a prime).
     bool startIsNonPrime = IsComposite(LastClaimed);
+    // Where each prime strikes next, handed from page to page of this run.
+    SieveState sieve;
     for (bool firstPage = true; firstPage || last == nullptr || last->Value < IntervalEnd; firstPage = false) {
         if (!firstPage) {
             PageEnd.divide(numero(IntervalSize), Progress);
@@ -21,7 +24,7 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
         }
         _myElement* page = nullptr;
         BuildPage(PageStart, PageEnd, page);
-        SievePage(Primes, PrimesTail, page, PageEnd, false);
+        SievePage(sieve, Primes, PrimesTail, page, PageEnd, false);
         const numero from = startIsNonPrime ? PageStart - numero(1) : PageStart;
         CollectNonPrimes(first, last, page, from, PageEnd);
         const _myElement* lastSurvivor = page;

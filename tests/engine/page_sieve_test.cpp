@@ -1,8 +1,10 @@
 #include "oracle.h"
 #include "page_sieve.h"
+#include "sieve_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -62,7 +64,8 @@ TEST(PageSieve, FirstPageOfTheFirstMillionFindsItsOwnPrimes)
     List primes({2});
     List page;
     BuildPage(numero(3), numero(1000), page.first);
-    SievePage(primes.first, primes.last, page.first, numero(1000), true);
+    SieveState sieve;
+    SievePage(sieve, primes.first, primes.last, page.first, numero(1000), true);
 
     EXPECT_EQ(Values(primes.first), PrimesBetween(2, 37));
     EXPECT_EQ(Exact(primes.last->Value), 37u);
@@ -87,27 +90,78 @@ TEST(PageSieve, PagesAgreeWithPrimesieve)
     std::vector<std::uint64_t> starts = {1000001, 2, 1001, 961, 2146000001, 4294967001, 99999501, 1001999000001 - 999};
     for (int i = 0; i < 40; ++i)
         starts.push_back(2 + random() % 1000000000000);
+    SieveState sieve;
     for (const auto start : starts) {
         const std::uint64_t end = start + 999;
         List page;
         BuildPage(Number(start), Number(end), page.first);
-        SievePage(primes.first, primes.last, page.first, Number(end), false);
+        SievePage(sieve, primes.first, primes.last, page.first, Number(end), false);
         EXPECT_EQ(Values(page.first), PrimesBetween(start, end)) << "page from " << start;
     }
 }
 
-// Consecutive pages reuse where each prime's next multiple lies; a second
-// run of pages on the same thread, after the first has used more primes,
+// Consecutive pages carry where each prime's next multiple lies; a second
+// run of pages through the same state, after the first has used more primes,
 // must not pick up what the first left behind.
 TEST(PageSieve, ConsecutivePagesAgreeWithPrimesieve)
 {
     List primes(PrimesBetween(2, 70000));
+    SieveState sieve;
     for (const std::uint64_t first : {66001ULL, 3001ULL, 4294967001ULL, 1001ULL}) {
         for (std::uint64_t start = first; start < first + 100000; start += 1000) {
             List page;
             BuildPage(Number(start), Number(start + 999), page.first);
-            SievePage(primes.first, primes.last, page.first, Number(start + 999), false);
+            SievePage(sieve, primes.first, primes.last, page.first, Number(start + 999), false);
             ASSERT_EQ(Values(page.first), PrimesBetween(start, start + 999)) << "page from " << start;
+        }
+    }
+}
+
+// What SievePage promises for any ascending list, by trial division: the
+// numbers of [start, end] that no listed number from 2 up to the root of the
+// end divides, other than the number itself.
+std::vector<std::uint64_t> UndividedBetween(const std::vector<std::uint64_t>& listed, std::uint64_t start,
+                                            std::uint64_t end)
+{
+    std::vector<std::uint64_t> undivided;
+    for (std::uint64_t n = start; n <= end; ++n) {
+        bool divided = false;
+        for (const auto p : listed)
+            divided = divided || (p >= 2 && p * p <= end && n != p && n % p == 0);
+        if (!divided)
+            undivided.push_back(n);
+    }
+    return undivided;
+}
+
+// Primes above the page size wait in buckets for the page of their next
+// multiple. Sparse lists make each strike visible: multiples on a page's
+// first and last number, a prime joining when the root of the page end
+// passes it, a prime that comes round the bucket ring more than once, pages
+// off the thousands, and a short last page after whole ones.
+TEST(PageSieve, LargePrimesStrikeOnTheirPagesOnly)
+{
+    struct Case {
+        std::vector<std::uint64_t> listed;
+        std::uint64_t start, end;
+    };
+    const Case cases[] = {
+        // 1009 joins on the page of 1,018,081; its multiples 1,906,001 and
+        // 2,018,000 are a page's first and last number.
+        {{2, 3, 1009}, 890001, 2020000},
+        {{1009, 1013, 4001}, 16234568, 16534567},
+        // 999,983 comes round a ring of about a thousand pages twice.
+        {{2, 999983, 1000003}, 999966000001, 999968100500},
+    };
+    for (const Case& c : cases) {
+        List primes(c.listed);
+        SieveState sieve;
+        for (std::uint64_t start = c.start; start <= c.end; start += PageSize) {
+            const std::uint64_t end = std::min<std::uint64_t>(start + PageSize - 1, c.end);
+            List page;
+            BuildPage(Number(start), Number(end), page.first);
+            SievePage(sieve, primes.first, primes.last, page.first, Number(end), false);
+            ASSERT_EQ(Values(page.first), UndividedBetween(c.listed, start, end)) << "page from " << start;
         }
     }
 }
@@ -117,7 +171,8 @@ TEST(PageSieve, PerfectSquarePageEndFallsToItsRoot)
     List primes(PrimesBetween(2, 31));
     List page;
     BuildPage(numero(900), numero(961), page.first);
-    SievePage(primes.first, primes.last, page.first, numero(961), false);
+    SieveState sieve;
+    SievePage(sieve, primes.first, primes.last, page.first, numero(961), false);
     EXPECT_EQ(Values(page.first), PrimesBetween(900, 961));
 }
 
@@ -126,7 +181,8 @@ TEST(PageSieve, WithoutMovingStopsAtTheEndOfTheList)
     List primes({2, 3});
     List page;
     BuildPage(numero(1001), numero(1030), page.first);
-    SievePage(primes.first, primes.last, page.first, numero(1030), false);
+    SieveState sieve;
+    SievePage(sieve, primes.first, primes.last, page.first, numero(1030), false);
     EXPECT_EQ(Values(page.first), (std::vector<std::uint64_t>{1001, 1003, 1007, 1009, 1013, 1015, 1019, 1021, 1025, 1027}));
     EXPECT_EQ(Values(primes.first), (std::vector<std::uint64_t>{2, 3}));
 }
@@ -136,12 +192,13 @@ TEST(PageSieve, EmptyInputsChangeNothing)
     List primes;
     List page;
     BuildPage(numero(10), numero(20), page.first);
-    SievePage(primes.first, primes.last, page.first, numero(20), true);
+    SieveState sieve;
+    SievePage(sieve, primes.first, primes.last, page.first, numero(20), true);
     EXPECT_EQ(Values(page.first).size(), 11u);
 
     List some({2, 3});
     _myElement* empty = nullptr;
-    SievePage(some.first, some.last, empty, numero(20), true);
+    SievePage(sieve, some.first, some.last, empty, numero(20), true);
     EXPECT_EQ(empty, nullptr);
     AppendSurvivors(some.last, nullptr);
     EXPECT_EQ(Exact(some.last->Value), 3u);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "element.h"
+#include "numero.h"
+#include "page_sieve.h"
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+// What the page sieve carries from one page to the next: the primes joined so
+// far and where the next multiple of each lies. Primes below the page size
+// strike every page and keep the offset of their next multiple from the next
+// page's start. Larger primes strike a page at most once: each waits in the
+// bucket of the page that holds its next multiple and is touched only on that
+// page. Listed primes join in the list's order once they fall below a page's
+// bound, so the state grows as the root of the page end grows.
+//
+// Whole pages that follow one another carry the state on; any other page
+// starts it afresh, which takes a remainder per prime below its bound. A
+// state serves one prime list, which may grow at its end while in use.
+class SieveState {
+public:
+    SieveState() = default;
+    SieveState(const SieveState&) = delete;
+    SieveState& operator=(const SieveState&) = delete;
+
+    // Starts the page of `span` numbers from `start`, striking the multiples
+    // of every prime joined so far.
+    void StartPage(const _myElement* primes, numero start, int span);
+
+    // Joins the listed primes below the bound that have not joined yet and
+    // strikes their multiples on the page. A listed number below 2 joins
+    // without striking. False when the list ends before the bound.
+    bool JoinPrimes(numero bound);
+
+    // Whether a joined prime, other than the number itself, divides the
+    // number at this offset from the page's start.
+    bool IsStruck(int offset) const { return struck_[static_cast<std::size_t>(offset)]; }
+
+    // The page is done: the page that starts right after it, if whole, may
+    // carry on from here.
+    void FinishPage();
+
+private:
+    struct Multiple {
+        int prime;
+        int offset;
+    };
+    static constexpr int chunkSize = 128;
+    // Buckets are lists of chunks from one pool, so a bucket costs nothing
+    // until a prime waits in it.
+    struct Chunk {
+        Chunk* next;
+        int count;
+        std::array<Multiple, chunkSize> multiples;
+    };
+
+    void Restart(const _myElement* primes);
+    int FirstMultiple(int prime) const;
+    void Strike(int prime, int offset);
+    void File(int prime, int offset);
+    void StrikeBucket();
+    void GrowRing(std::size_t pages);
+
+    std::array<bool, PageSize> struck_{};
+    numero start_;
+    int span_ = 0;
+    bool carries_ = false;
+    numero following_;
+    const _myElement* primes_ = nullptr;
+    const _myElement* lastJoined_ = nullptr;
+    // Primes below the page size, with the offset of their next multiple
+    // from the next page's start.
+    std::vector<Multiple> small_;
+    // Ring of buckets: the bucket at (current_ + k) & (size - 1) holds the
+    // larger primes whose next multiple lies k pages ahead, with its offset
+    // within that page.
+    std::vector<Chunk*> buckets_;
+    std::size_t current_ = 0;
+    std::deque<Chunk> chunks_;
+    Chunk* spare_ = nullptr;
+};
