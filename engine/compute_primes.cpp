@@ -33,27 +33,29 @@ void Crivello::ComputePrimes(numero limit, bool firstMillion)
 
 bool Crivello::PrimesCover(numero limit) const
 {
-    // Sieves 2..limit with the listed primes themselves; the list is right up
-    // to the limit exactly when it starts with the survivors. A missing prime
-    // survives, a wrong number is no survivor, so the first fault shows.
-    _myElement* primes = Primes;
-    _myElement* tail = PrimesTail;
-    const _myElement* expected = Primes;
+    // Strikes 2..limit page by page with the listed primes themselves; the
+    // list is right up to the limit exactly when it starts with the numbers
+    // left unstruck. A missing prime is left unstruck, a wrong number is
+    // struck, so the first fault shows. No page is built: the check needs
+    // only what the sieve strikes.
     SieveState sieve;
-    bool right = true;
-    for (numero start(2); start <= limit && right; start = start + numero(start == numero(2) ? 999 : 1000)) {
-        numero end = start == numero(2) ? numero(1000) : start + numero(999);
+    const _myElement* expected = Primes;
+    numero start(2);
+    for (numero end(PageSize); start <= limit; end = end + numero(PageSize)) {
         if (end > limit)
             end = limit;
-        _myElement* page = nullptr;
-        BuildPage(start, end, page);
-        SievePage(sieve, primes, tail, page, end, false);
-        for (const _myElement* survivor = page; survivor != nullptr && right; survivor = survivor->Next) {
-            right = expected != nullptr && expected->Value == survivor->Value;
-            if (right)
-                expected = expected->Next;
+        const int span = (end - start).toInt() + 1;
+        sieve.StartPage(Primes, start, span);
+        sieve.JoinPrimes(end.squareRoot() + numero(1));
+        for (int offset = 0; offset < span; ++offset) {
+            if (sieve.IsStruck(offset))
+                continue;
+            if (expected == nullptr || !(expected->Value == start + numero(offset)))
+                return false;
+            expected = expected->Next;
         }
-        FreeList(page);
+        sieve.FinishPage();
+        start = end + numero(1);
     }
-    return right;
+    return true;
 }
