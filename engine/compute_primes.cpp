@@ -7,12 +7,12 @@ void Crivello::ComputePrimes(numero limit, bool firstMillion)
     Primes = PrimesTail = NewElement(numero(2));
     NonPrimes = NonPrimesTail = nullptr;
     PageStart = 3;
-    PageEnd = 1000;
+    PageEnd = PageSize;
     SieveState sieve;
     _myElement* page = nullptr;
     while (PrimesTail->Value < limit) {
         if (firstMillion) {
-            PageEnd.divide(numero(1000000), Progress);
+            PageEnd.divide(numero(IntervalSize), Progress);
             if (Owner != nullptr)
                 Owner->ReportProgress(numero(0), IntervalEnd, Progress);
         }
@@ -27,7 +27,7 @@ void Crivello::ComputePrimes(numero limit, bool firstMillion)
             CollectNonPrimes(NonPrimes, NonPrimesTail, survivors, from, PageEnd);
         }
         PageStart = PageEnd + numero(1);
-        PageEnd = PageEnd + numero(1000);
+        PageEnd = PageEnd + numero(PageSize);
     }
 }
 

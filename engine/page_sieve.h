@@ -8,8 +8,9 @@
 // the next is a SieveState that the caller owns and hands in.
 
 constexpr int PageSize = 1000;
-// A run claims this many numbers at a time.
-constexpr int IntervalSize = 1000 * PageSize;
+// A run claims this many numbers at a time, in whole pages.
+constexpr int IntervalSize = 1000000;
+static_assert(IntervalSize % PageSize == 0);
 
 class SieveState;
 
