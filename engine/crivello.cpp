@@ -44,7 +44,7 @@ bool Crivello::Run()
         _myElement* last = nullptr;
         SieveInterval(first, last);
         status = WorkFolder.WriteListFile(Claimed, IntervalStart, first, false);
-        FreeList(first);
+        FreeList(first, last);
     }
     ReleaseLists();
     if (status.ok())
@@ -59,8 +59,8 @@ bool Crivello::Run()
 
 void Crivello::ReleaseLists()
 {
-    FreeList(Primes);
-    FreeList(NonPrimes);
+    FreeList(Primes, PrimesTail);
+    FreeList(NonPrimes, NonPrimesTail);
     Primes = PrimesTail = NonPrimes = NonPrimesTail = nullptr;
 }
 

@@ -168,3 +168,9 @@ void FreeList(_myElement* first)
         last = last->Next;
     ReleaseElements(first, last);
 }
+
+void FreeList(_myElement* first, _myElement* last)
+{
+    if (first != nullptr)
+        ReleaseElements(first, last);
+}

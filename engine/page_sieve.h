@@ -34,4 +34,7 @@ void CollectNonPrimes(_myElement*& first, _myElement*& last, _myElement* survivo
 
 void AppendPrime(_myElement*& primes, _myElement*& primesTail, _myElement* node);
 
+// Releases every node of the list: a walk to its end and one splice.
 void FreeList(_myElement* first);
+// The same for a list whose last node is known, without the walk.
+void FreeList(_myElement* first, _myElement* last);

@@ -27,11 +27,11 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
         SievePage(sieve, Primes, PrimesTail, page, PageEnd, false);
         const numero from = startIsNonPrime ? PageStart - numero(1) : PageStart;
         CollectNonPrimes(first, last, page, from, PageEnd);
-        const _myElement* lastSurvivor = page;
+        _myElement* lastSurvivor = page;
         while (lastSurvivor != nullptr && lastSurvivor->Next != nullptr)
             lastSurvivor = lastSurvivor->Next;
         startIsNonPrime = lastSurvivor == nullptr || !(lastSurvivor->Value == PageEnd);
-        FreeList(page);
+        FreeList(page, lastSurvivor);
         PageStart = PageEnd + numero(1);
         PageEnd = PageEnd + numero(PageSize);
     }
