@@ -93,26 +93,29 @@ void SievePage(SieveState& state, _myElement*& primes, _myElement*& primesTail, 
     }
     state.FinishPage();
 
-    // The struck nodes go back in one piece and in page order, so the next
-    // nodes taken lie in ascending order too.
-    _myElement* goneFirst = nullptr;
-    _myElement* goneLast = nullptr;
-    _myElement** link = &page;
-    while (*link != nullptr) {
-        _myElement* node = *link;
-        if (state.IsStruck(Distance(pageStart, node->Value))) {
-            *link = node->Next;
-            if (goneLast == nullptr)
-                goneFirst = node;
-            else
-                goneLast->Next = node;
-            goneLast = node;
-        } else {
-            link = &node->Next;
+    // The survivors move into the page's first nodes and the struck rest goes
+    // back in one piece. A page's nodes lie together in memory, so the
+    // survivors end up side by side, and so do the non-primes that later take
+    // the nodes given back: the prime list and a run's non-primes are then
+    // walked in memory order instead of missing the cache at every node.
+    _myElement* kept = nullptr;
+    _myElement* into = page;
+    _myElement* last = page;
+    for (_myElement* node = page; node != nullptr; node = node->Next) {
+        if (!state.IsStruck(Distance(pageStart, node->Value))) {
+            into->Value = node->Value;
+            kept = into;
+            into = into->Next;
         }
+        last = node;
     }
-    if (goneLast != nullptr)
-        ReleaseElements(goneFirst, goneLast);
+    if (kept == nullptr) {
+        FreeList(page, last);
+        page = nullptr;
+    } else if (kept != last) {
+        FreeList(kept->Next, last);
+        kept->Next = nullptr;
+    }
 }
 
 void AppendSurvivors(_myElement*& primesTail, _myElement* page)
