@@ -1,5 +1,6 @@
 #include "sieve_state.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 
@@ -18,6 +19,14 @@ int RemainderOf(numero n, int p)
 
 }  // namespace
 
+// The chunk that holds the position after a bucket's last multiple.
+SieveState::Chunk* SieveState::ChunkOf(Multiple* end)
+{
+    if (end == nullptr)
+        return nullptr;
+    return reinterpret_cast<Chunk*>((reinterpret_cast<std::uintptr_t>(end) - 1) & ~(chunkBytes - 1));
+}
+
 void SieveState::StartPage(const _myElement* primes, numero start, int span)
 {
     if (!carries_ || primes != primes_ || !(start == following_))
@@ -26,10 +35,10 @@ void SieveState::StartPage(const _myElement* primes, numero start, int span)
     span_ = span;
     struck_.fill(false);
     for (Multiple& m : small_) {
-        int offset = m.offset;
-        for (; offset < span; offset += m.prime)
-            struck_[static_cast<std::size_t>(offset)] = true;
-        m.offset = offset - span;
+        std::uint32_t offset = m.offset;
+        for (; offset < static_cast<std::uint32_t>(span); offset += m.prime)
+            struck_[offset] = true;
+        m.offset = offset - static_cast<std::uint32_t>(span);
     }
     if (!buckets_.empty())
         StrikeBucket();
@@ -57,8 +66,7 @@ void SieveState::FinishPage()
     // page's start only if that page follows this one and is whole.
     carries_ = span_ == PageSize;
     following_ = start_ + numero(span_);
-    if (!buckets_.empty())
-        current_ = (current_ + 1) & (buckets_.size() - 1);
+    current_ = (current_ + 1) & ringMask_;
 }
 
 void SieveState::Restart(const _myElement* primes)
@@ -66,13 +74,14 @@ void SieveState::Restart(const _myElement* primes)
     primes_ = primes;
     lastJoined_ = nullptr;
     small_.clear();
-    for (Chunk*& bucket : buckets_) {
-        while (bucket != nullptr) {
-            Chunk* chunk = bucket;
-            bucket = chunk->next;
+    for (Multiple*& bucket : buckets_) {
+        for (Chunk* chunk = ChunkOf(bucket); chunk != nullptr;) {
+            Chunk* next = chunk->next;
             chunk->next = spare_;
             spare_ = chunk;
+            chunk = next;
         }
+        bucket = nullptr;
     }
     current_ = 0;
 }
@@ -92,44 +101,59 @@ void SieveState::Strike(int prime, int offset)
 {
     for (; offset < span_; offset += prime)
         struck_[static_cast<std::size_t>(offset)] = true;
-    if (prime < PageSize)
-        small_.push_back({prime, offset - span_});
-    else
-        File(prime, offset);
+    if (prime < PageSize) {
+        small_.push_back({static_cast<std::uint32_t>(prime), static_cast<std::uint32_t>(offset - span_)});
+        return;
+    }
+    // The ring reaches as far as this prime's multiples will ever be filed.
+    const auto reach = static_cast<std::size_t>(std::max(offset, PageSize - 1 + prime) / PageSize);
+    if (reach >= buckets_.size())
+        GrowRing(reach + 1);
+    File(static_cast<std::uint32_t>(prime), static_cast<std::uint32_t>(offset));
 }
 
 // Puts a larger prime into the bucket of the page that holds the multiple at
 // this offset from the current page's start.
-void SieveState::File(int prime, int offset)
+void SieveState::File(std::uint32_t prime, std::uint32_t offset)
 {
-    const auto ahead = static_cast<std::size_t>(offset / PageSize);
-    if (ahead >= buckets_.size())
-        GrowRing(ahead + 1);
-    Chunk*& bucket = buckets_[(current_ + ahead) & (buckets_.size() - 1)];
-    if (bucket == nullptr || bucket->count == chunkSize) {
-        Chunk* chunk = spare_;
-        if (chunk != nullptr)
-            spare_ = chunk->next;
-        else
-            chunk = &chunks_.emplace_back();
-        chunk->next = bucket;
-        chunk->count = 0;
-        bucket = chunk;
-    }
-    bucket->multiples[static_cast<std::size_t>(bucket->count++)] = {prime, offset % PageSize};
+    Put(buckets_[(current_ + offset / pageSize) & ringMask_], prime, offset % pageSize);
+}
+
+inline void SieveState::Put(Multiple*& bucket, std::uint32_t prime, std::uint32_t offset)
+{
+    if ((reinterpret_cast<std::uintptr_t>(bucket) & (chunkBytes - 1)) == 0)
+        bucket = NewChunk(bucket);
+    *bucket++ = {prime, offset};
+}
+
+// Starts a chunk for a bucket that is empty or whose newest chunk is full.
+SieveState::Multiple* SieveState::NewChunk(Multiple* full)
+{
+    Chunk* chunk = spare_;
+    if (chunk != nullptr)
+        spare_ = chunk->next;
+    else
+        chunk = &chunks_.emplace_back();
+    chunk->next = ChunkOf(full);
+    return chunk->multiples.data();
 }
 
 // Strikes the multiples waiting for this page and files each prime again at
-// its next multiple, at least a page ahead.
+// its next multiple, at least a page ahead. The ring does not change on the
+// way, so it is read once.
 void SieveState::StrikeBucket()
 {
-    Chunk* chunk = buckets_[current_];
-    buckets_[current_] = nullptr;
-    while (chunk != nullptr) {
-        for (int i = 0; i < chunk->count; ++i) {
-            const Multiple m = chunk->multiples[static_cast<std::size_t>(i)];
-            struck_[static_cast<std::size_t>(m.offset)] = true;
-            File(m.prime, m.offset + m.prime);
+    Multiple** const ring = buckets_.data();
+    const std::size_t mask = ringMask_;
+    const std::size_t current = current_;
+    Multiple* end = ring[current];
+    ring[current] = nullptr;
+    for (Chunk* chunk = ChunkOf(end); chunk != nullptr; end = nullptr) {
+        const Multiple* const stop = end != nullptr ? end : chunk->multiples.data() + chunk->multiples.size();
+        for (const Multiple* m = chunk->multiples.data(); m != stop; ++m) {
+            struck_[m->offset] = true;
+            const std::uint32_t next = m->offset + m->prime;
+            Put(ring[(current + next / pageSize) & mask], m->prime, next % pageSize);
         }
         Chunk* done = chunk;
         chunk = chunk->next;
@@ -145,9 +169,10 @@ void SieveState::GrowRing(std::size_t pages)
     std::size_t size = buckets_.empty() ? 1 : buckets_.size();
     while (size < pages)
         size *= 2;
-    std::vector<Chunk*> grown(size, nullptr);
+    std::vector<Multiple*> grown(size, nullptr);
     for (std::size_t k = 0; k < buckets_.size(); ++k)
-        grown[k] = buckets_[(current_ + k) & (buckets_.size() - 1)];
+        grown[k] = buckets_[(current_ + k) & ringMask_];
     buckets_ = std::move(grown);
+    ringMask_ = size - 1;
     current_ = 0;
 }

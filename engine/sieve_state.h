@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -45,22 +46,28 @@ public:
 
 private:
     struct Multiple {
-        int prime;
-        int offset;
+        std::uint32_t prime;
+        std::uint32_t offset;
     };
-    static constexpr int chunkSize = 128;
+    static constexpr auto pageSize = static_cast<std::uint32_t>(PageSize);
     // Buckets are lists of chunks from one pool, so a bucket costs nothing
-    // until a prime waits in it.
-    struct Chunk {
+    // until a prime waits in it. A chunk is aligned to its size, so the write
+    // position that a bucket keeps also tells when its chunk is full and
+    // which chunk it is in.
+    static constexpr std::size_t chunkBytes = 1024;
+    struct alignas(chunkBytes) Chunk {
         Chunk* next;
-        int count;
-        std::array<Multiple, chunkSize> multiples;
+        std::array<Multiple, (chunkBytes - sizeof(Chunk*)) / sizeof(Multiple)> multiples;
     };
+    static_assert(sizeof(Chunk) == chunkBytes);
 
     void Restart(const _myElement* primes);
     int FirstMultiple(int prime) const;
     void Strike(int prime, int offset);
-    void File(int prime, int offset);
+    void File(std::uint32_t prime, std::uint32_t offset);
+    void Put(Multiple*& bucket, std::uint32_t prime, std::uint32_t offset);
+    Multiple* NewChunk(Multiple* full);
+    static Chunk* ChunkOf(Multiple* end);
     void StrikeBucket();
     void GrowRing(std::size_t pages);
 
@@ -74,10 +81,12 @@ private:
     // Primes below the page size, with the offset of their next multiple
     // from the next page's start.
     std::vector<Multiple> small_;
-    // Ring of buckets: the bucket at (current_ + k) & (size - 1) holds the
+    // Ring of buckets: the bucket at (current_ + k) & ringMask_ holds the
     // larger primes whose next multiple lies k pages ahead, with its offset
-    // within that page.
-    std::vector<Chunk*> buckets_;
+    // within that page. Each bucket is kept as the position after its last
+    // multiple, in the newest of its chunks; none when it is empty.
+    std::vector<Multiple*> buckets_;
+    std::size_t ringMask_ = 0;
     std::size_t current_ = 0;
     std::deque<Chunk> chunks_;
     Chunk* spare_ = nullptr;
