@@ -17,6 +17,22 @@ int RemainderOf(numero n, int p)
     return (r * 100 + n.low % 100) % p;
 }
 
+// The first primes, which strike most of the numbers of every page: what they
+// strike repeats with their product, and is copied onto a page instead.
+constexpr std::array<std::uint32_t, 6> patternPrimes = {2, 3, 5, 7, 11, 13};
+constexpr std::uint32_t patternPeriod = 2 * 3 * 5 * 7 * 11 * 13;
+
+// Whether each residue of the period is a multiple of a pattern prime, run
+// on for a page so that any page is one copy.
+constexpr auto pattern = [] {
+    std::array<bool, patternPeriod + PageSize> struck{};
+    for (const std::uint32_t p : patternPrimes) {
+        for (std::uint32_t n = 0; n < struck.size(); n += p)
+            struck[n] = true;
+    }
+    return struck;
+}();
+
 }  // namespace
 
 // The chunk that holds the position after a bucket's last multiple.
@@ -30,10 +46,23 @@ SieveState::Chunk* SieveState::ChunkOf(Multiple* end)
 void SieveState::StartPage(const _myElement* primes, numero start, int span)
 {
     if (!carries_ || primes != primes_ || !(start == following_))
-        Restart(primes);
+        Restart(primes, start);
+    else
+        patternAt_ = (patternAt_ + pageSize) % patternPeriod;
     start_ = start;
     span_ = span;
-    struck_.fill(false);
+    // The pattern also strikes the pattern primes themselves, which only the
+    // first pages hold; there, and until all of them have joined, they
+    // strike one by one.
+    if (patternJoined_ == patternPrimes.size() && start_ > numero(static_cast<int>(patternPrimes.back()))) {
+        std::copy_n(pattern.begin() + patternAt_, PageSize, struck_.begin());
+    } else {
+        struck_.fill(false);
+        for (std::size_t i = 0; i < patternJoined_; ++i) {
+            const auto prime = static_cast<int>(patternPrimes[i]);
+            StrikeOnPage(prime, FirstMultiple(prime));
+        }
+    }
     for (Multiple& m : small_) {
         std::uint32_t offset = m.offset;
         for (; offset < static_cast<std::uint32_t>(span); offset += m.prime)
@@ -53,9 +82,18 @@ bool SieveState::JoinPrimes(numero bound)
         if (!(next->Value < bound))
             return true;
         lastJoined_ = next;
+        const std::size_t index = joined_++;
         if (next->Value < numero(2))
             continue;
         const int prime = next->Value.toInt();
+        // A list that starts with the pattern primes leaves them to the
+        // pattern from the next page on.
+        if (index == patternJoined_ && index < patternPrimes.size() &&
+            static_cast<std::uint32_t>(prime) == patternPrimes[index]) {
+            ++patternJoined_;
+            StrikeOnPage(prime, FirstMultiple(prime));
+            continue;
+        }
         Strike(prime, FirstMultiple(prime));
     }
 }
@@ -69,10 +107,13 @@ void SieveState::FinishPage()
     current_ = (current_ + 1) & ringMask_;
 }
 
-void SieveState::Restart(const _myElement* primes)
+void SieveState::Restart(const _myElement* primes, numero start)
 {
     primes_ = primes;
     lastJoined_ = nullptr;
+    joined_ = 0;
+    patternJoined_ = 0;
+    patternAt_ = static_cast<std::uint32_t>(RemainderOf(start, static_cast<int>(patternPeriod)));
     small_.clear();
     for (Multiple*& bucket : buckets_) {
         for (Chunk* chunk = ChunkOf(bucket); chunk != nullptr;) {
@@ -96,11 +137,20 @@ int SieveState::FirstMultiple(int prime) const
     return r == 0 ? 0 : prime - r;
 }
 
-// Strikes a newly joined prime from the offset of its first multiple on.
-void SieveState::Strike(int prime, int offset)
+// Strikes the prime's multiples on the page from this offset on; returns the
+// offset of the first one past the page.
+int SieveState::StrikeOnPage(int prime, int offset)
 {
     for (; offset < span_; offset += prime)
         struck_[static_cast<std::size_t>(offset)] = true;
+    return offset;
+}
+
+// Strikes a newly joined prime from the offset of its first multiple on and
+// keeps it for the pages that follow.
+void SieveState::Strike(int prime, int offset)
+{
+    offset = StrikeOnPage(prime, offset);
     if (prime < PageSize) {
         small_.push_back({static_cast<std::uint32_t>(prime), static_cast<std::uint32_t>(offset - span_)});
         return;

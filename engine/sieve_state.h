@@ -61,8 +61,9 @@ private:
     };
     static_assert(sizeof(Chunk) == chunkBytes);
 
-    void Restart(const _myElement* primes);
+    void Restart(const _myElement* primes, numero start);
     int FirstMultiple(int prime) const;
+    int StrikeOnPage(int prime, int offset);
     void Strike(int prime, int offset);
     void File(std::uint32_t prime, std::uint32_t offset);
     void Put(Multiple*& bucket, std::uint32_t prime, std::uint32_t offset);
@@ -78,6 +79,11 @@ private:
     numero following_;
     const _myElement* primes_ = nullptr;
     const _myElement* lastJoined_ = nullptr;
+    std::size_t joined_ = 0;
+    // How many of the pattern primes lead the list and have joined, and
+    // where the current page starts within the pattern's period.
+    std::size_t patternJoined_ = 0;
+    std::uint32_t patternAt_ = 0;
     // Primes below the page size, with the offset of their next multiple
     // from the next page's start.
     std::vector<Multiple> small_;
