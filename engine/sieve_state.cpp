@@ -1,5 +1,7 @@
 #include "sieve_state.h"
 
+#include "memory_blocks.h"
+
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -41,6 +43,12 @@ SieveState::Chunk* SieveState::ChunkOf(Multiple* end)
     if (end == nullptr)
         return nullptr;
     return reinterpret_cast<Chunk*>((reinterpret_cast<std::uintptr_t>(end) - 1) & ~(chunkBytes - 1));
+}
+
+SieveState::~SieveState()
+{
+    for (void* block : blocks_)
+        GiveMemoryBlock(block);
 }
 
 void SieveState::StartPage(const _myElement* primes, numero start, int span)
@@ -180,10 +188,17 @@ inline void SieveState::Put(Multiple*& bucket, std::uint32_t prime, std::uint32_
 SieveState::Multiple* SieveState::NewChunk(Multiple* full)
 {
     Chunk* chunk = spare_;
-    if (chunk != nullptr)
+    if (chunk != nullptr) {
         spare_ = chunk->next;
-    else
-        chunk = &chunks_.emplace_back();
+    } else {
+        if (carved_ == carvedEnd_) {
+            void* block = TakeMemoryBlock();
+            blocks_.push_back(block);
+            carved_ = static_cast<Chunk*>(block);
+            carvedEnd_ = carved_ + memoryBlockBytes / sizeof(Chunk);
+        }
+        chunk = carved_++;
+    }
     chunk->next = ChunkOf(full);
     return chunk->multiples.data();
 }

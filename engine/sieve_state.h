@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 // What the page sieve carries from one page to the next: the primes joined so
@@ -24,6 +23,7 @@
 class SieveState {
 public:
     SieveState() = default;
+    ~SieveState();
     SieveState(const SieveState&) = delete;
     SieveState& operator=(const SieveState&) = delete;
 
@@ -94,6 +94,9 @@ private:
     std::vector<Multiple*> buckets_;
     std::size_t ringMask_ = 0;
     std::size_t current_ = 0;
-    std::deque<Chunk> chunks_;
+    // Chunks are carved from memory blocks and come back to spare_.
+    std::vector<void*> blocks_;
+    Chunk* carved_ = nullptr;
+    Chunk* carvedEnd_ = nullptr;
     Chunk* spare_ = nullptr;
 };
