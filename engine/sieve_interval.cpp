@@ -9,10 +9,12 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
     PageEnd = PageStart + numero(PageSize - 1);
     IntervalEnd = LastClaimed + numero(IntervalSize);
 
-    // Each collection starts at the previous page end: that page's own
-    // collection stopped just below it, so no collection has taken it yet.
-    // It is left out when it is not a non-prime (a marker off the thousands
-    // can end a page on a prime).
+    // Each collection starts at the previous page end rather than at its own
+    // page start: the previous collection stopped just below that end, its
+    // bound, so the number would otherwise fall between the two pages. The
+    // first collection starts at the marker in the same way. That number is
+    // left out when it is not a non-prime (a marker off the thousands can
+    // end a page on a prime).
     bool startIsNonPrime = IsComposite(LastClaimed);
     // Where each prime strikes next, handed from page to page of this run.
     SieveState sieve;
