@@ -10,12 +10,15 @@
 #include <vector>
 
 // What the page sieve carries from one page to the next: the primes joined so
-// far and where the next multiple of each lies. Primes below the page size
+// far and where the next multiple of each lies. The first six primes, when
+// the list starts with them, strike by copying their repeating pattern, and
+// keep only where the page lies within it. Other primes below the page size
 // strike every page and keep the offset of their next multiple from the next
 // page's start. Larger primes strike a page at most once: each waits in the
 // bucket of the page that holds its next multiple and is touched only on that
-// page. Listed primes join in the list's order once they fall below a page's
-// bound, so the state grows as the root of the page end grows.
+// page; the buckets live in chunks carved from memory blocks that the state
+// holds until it ends. Listed primes join in the list's order once they fall
+// below a page's bound, so the state grows as the root of the page end grows.
 //
 // Whole pages that follow one another carry the state on; any other page
 // starts it afresh, which takes a remainder per prime below its bound. A
