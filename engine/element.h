@@ -54,3 +54,20 @@ inline void ReleaseElements(_myElement* first, _myElement* last)
     last->Next = elementPool.free;
     elementPool.free = first;
 }
+
+// Gives back a list that ends in none. When no node waits to be taken, as
+// between the pages of a run, the list becomes the free list as it stands;
+// otherwise it is walked to its end first.
+inline void ReleaseList(_myElement* first)
+{
+    if (first == nullptr)
+        return;
+    if (elementPool.free == nullptr) {
+        elementPool.free = first;
+        return;
+    }
+    _myElement* last = first;
+    while (last->Next != nullptr)
+        last = last->Next;
+    ReleaseElements(first, last);
+}

@@ -93,27 +93,30 @@ void SievePage(SieveState& state, _myElement*& primes, _myElement*& primesTail, 
     }
     state.FinishPage();
 
+    if (page == nullptr)
+        return;
+
     // The survivors move into the page's first nodes and the struck rest goes
     // back in one piece. A page's nodes lie together in memory, so the
     // survivors end up side by side, and so do the non-primes that later take
     // the nodes given back: the prime list and a run's non-primes are then
-    // walked in memory order instead of missing the cache at every node.
+    // walked in memory order instead of missing the cache at every node. The
+    // page's numbers follow one another, so only the survivors' nodes are
+    // walked.
     _myElement* kept = nullptr;
     _myElement* into = page;
-    _myElement* last = page;
-    for (_myElement* node = page; node != nullptr; node = node->Next) {
-        if (!state.IsStruck(Distance(pageStart, node->Value))) {
-            into->Value = node->Value;
-            kept = into;
-            into = into->Next;
-        }
-        last = node;
+    for (int offset = Distance(pageStart, page->Value); offset < span; ++offset) {
+        if (state.IsStruck(offset))
+            continue;
+        into->Value = pageStart + numero(offset);
+        kept = into;
+        into = into->Next;
     }
     if (kept == nullptr) {
-        FreeList(page, last);
+        FreeList(page);
         page = nullptr;
-    } else if (kept != last) {
-        FreeList(kept->Next, last);
+    } else {
+        FreeList(kept->Next);
         kept->Next = nullptr;
     }
 }
@@ -164,12 +167,7 @@ void AppendPrime(_myElement*& primes, _myElement*& primesTail, _myElement* node)
 
 void FreeList(_myElement* first)
 {
-    if (first == nullptr)
-        return;
-    _myElement* last = first;
-    while (last->Next != nullptr)
-        last = last->Next;
-    ReleaseElements(first, last);
+    ReleaseList(first);
 }
 
 void FreeList(_myElement* first, _myElement* last)

@@ -21,7 +21,8 @@ void BuildPage(numero start, numero end, _myElement*& page);
 // root of the page end divides, other than the prime itself. With
 // moveNewPrimes, once the list is used up, the page's first remaining number
 // moves to the end of the prime list and sieves in turn. The page holds at
-// most PageSize numbers and ends at pageEnd.
+// most PageSize numbers, one after another as BuildPage makes them, and ends
+// at pageEnd.
 void SievePage(SieveState& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
                bool moveNewPrimes);
 
@@ -34,7 +35,7 @@ void CollectNonPrimes(_myElement*& first, _myElement*& last, _myElement* survivo
 
 void AppendPrime(_myElement*& primes, _myElement*& primesTail, _myElement* node);
 
-// Releases every node of the list: a walk to its end and one splice.
+// Releases every node of the list in one splice.
 void FreeList(_myElement* first);
 // The same for a list whose last node is known, without the walk.
 void FreeList(_myElement* first, _myElement* last);
