@@ -1,5 +1,7 @@
 #include "byte_map_sieve.h"
 
+#include "page_sieve.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +11,10 @@
 #include <vector>
 
 namespace {
+
+// A run's pages reach a page past its interval: its file holds the numbers
+// from its marker up to this far past it.
+constexpr std::uint64_t reach = IntervalSize + PageSize - 1;
 
 // Bytes of [from, to]: 1 for a prime.
 std::vector<char> PrimeBytes(std::uint64_t from, std::uint64_t to)
@@ -76,18 +82,18 @@ void WriteSelected(const char* name, const std::vector<char>& bytes, std::size_t
 void ByteMapRun(std::uint64_t marker)
 {
     if (marker == 0) {
-        const auto bytes = PrimeBytes(0, 1000999);
+        const auto bytes = PrimeBytes(0, reach);
         WriteSelected("numeriPrimi0.txt", bytes, bytes.size(), 0, true);
         WriteSelected("Zorlanda0.txt", bytes, bytes.size() - 1, 0, false);
         return;
     }
-    const auto bytes = PrimeBytes(marker, marker + 1000999);
+    const auto bytes = PrimeBytes(marker, marker + reach);
     const std::string name = "Zorlanda" + std::to_string(marker + 1) + ".txt";
     WriteSelected(name.c_str(), bytes, bytes.size(), marker, false);
 }
 
 void WriteFirstPrimeFile()
 {
-    const auto bytes = PrimeBytes(0, 1000999);
+    const auto bytes = PrimeBytes(0, reach);
     WriteSelected("numeriPrimi0.txt", bytes, bytes.size(), 0, true);
 }

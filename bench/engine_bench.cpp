@@ -1,5 +1,6 @@
 #include "byte_map_sieve.h"
 #include "crivello.h"
+#include "page_sieve.h"
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -62,7 +63,7 @@ private:
 // The folder as a run from this marker finds it.
 void Prepare(std::uint64_t marker)
 {
-    if (marker >= 1000000)
+    if (marker >= IntervalSize)
         WriteFirstPrimeFile();
     std::ofstream("ultimo.txt") << marker;
 }
