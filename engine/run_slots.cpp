@@ -9,11 +9,16 @@ namespace {
 // Never destroyed: runs may still wait for it while the process ends.
 std::counting_semaphore<>& Slots()
 {
-    static auto* slots = new std::counting_semaphore<>(std::max(1u, std::thread::hardware_concurrency()));
+    static auto* slots = new std::counting_semaphore<>(RunSlotCount());
     return *slots;
 }
 
 }  // namespace
+
+unsigned RunSlotCount()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 RunSlot::RunSlot()
 {

@@ -10,3 +10,6 @@ public:
     RunSlot(const RunSlot&) = delete;
     RunSlot& operator=(const RunSlot&) = delete;
 };
+
+// How many runs of the process work at once.
+unsigned RunSlotCount();
