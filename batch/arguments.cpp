@@ -1,0 +1,80 @@
+#include "arguments.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool PositiveWholeNumber(const char* text, std::uint64_t& value)
+{
+    const char* end = text + std::strlen(text);
+    const auto [rest, error] = std::from_chars(text, end, value);
+    return error == std::errc() && rest == end && value > 0;
+}
+
+}  // namespace
+
+Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& request, std::string& error)
+{
+    static const option options[] = {
+        {"intervalli", required_argument, nullptr, 'n'},
+        {"paralleli", required_argument, nullptr, 'k'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    request = BatchRequest{0, cores};
+    // The messages are the program's own; "+" stops at the first word that
+    // is not an option, which is then refused below.
+    opterr = 0;
+    optind = 0;
+    for (int option; (option = getopt_long(argc, argv, "+:", options, nullptr)) != -1;) {
+        const char* const given = argv[optind - 1];
+        switch (option) {
+        case 'h':
+            return Parsed::Help;
+        case 'n':
+        case 'k':
+            if (!PositiveWholeNumber(optarg, option == 'n' ? request.Intervals : request.Parallel)) {
+                error = std::string(option == 'n' ? "--intervalli" : "--paralleli") + " vuole un numero intero "
+                        "positivo, non \"" + optarg + "\"";
+                return Parsed::Invalid;
+            }
+            break;
+        case ':':
+            error = std::string("manca il numero dopo ") + given;
+            return Parsed::Invalid;
+        default:
+            error = "opzione sconosciuta: " + (optopt != 0 ? std::string("-") + static_cast<char>(optopt) : given);
+            return Parsed::Invalid;
+        }
+    }
+    if (optind < argc) {
+        error = std::string("argomento inatteso: ") + argv[optind];
+        return Parsed::Invalid;
+    }
+    if (request.Intervals == 0) {
+        error = "manca --intervalli N";
+        return Parsed::Invalid;
+    }
+    return Parsed::Run;
+}
+
+std::string UsageText(const char* program)
+{
+    return std::string("Uso: ") + program + " [--intervalli N [--paralleli K]]\n"
+           "\n"
+           "Senza argomenti apre la finestra del programma.\n"
+           "\n"
+           "Con --intervalli N calcola, senza finestra, N intervalli di 1.000.000 di numeri\n"
+           "nella cartella corrente, K alla volta (in mancanza di K, e al massimo, tanti\n"
+           "quanti i processori). Le finestre, i processi e le macchine che lavorano nella\n"
+           "stessa cartella si dividono gli intervalli: nessuno viene calcolato due volte.\n"
+           "\n"
+           "Ctrl+C non inizia altri intervalli e lascia finire quelli in corso; un secondo\n"
+           "Ctrl+C esce subito, e gli intervalli interrotti saranno rifatti.\n"
+           "\n"
+           "Stato d'uscita: 0 tutti gli intervalli scritti, 1 errore, 2 argomenti non\n"
+           "validi, 130 interrotto.\n";
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a batch is asked to do: run this many intervals, this many at a time.
+struct BatchRequest {
+    std::uint64_t Intervals = 0;
+    std::uint64_t Parallel = 0;
+};
+
+enum class Parsed { Run, Help, Invalid };
+
+// Reads "--intervalli N [--paralleli K]" or "--help". On Invalid, `error`
+// holds one line for the user; without --paralleli, Parallel is `cores`.
+Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& request, std::string& error);
+
+// The usage text that --help prints.
+std::string UsageText(const char* program);
