@@ -1,0 +1,131 @@
+#include "progress_display.h"
+
+#include "page_sieve.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+// What was there before, a longer line or the terminal's own ^C, goes.
+const char* const clearToEnd = "\x1b[K";
+
+}  // namespace
+
+ProgressDisplay::ProgressDisplay(std::uint64_t intervals, std::size_t runs, bool terminal)
+    : Intervals(intervals), Terminal(terminal), Runs(runs)
+{
+}
+
+void ProgressDisplay::Report(std::size_t run, std::uint64_t intervalEnd, std::uint64_t progress)
+{
+    const std::lock_guard lock(State);
+    Run& r = Runs[run];
+    const std::uint64_t marker = intervalEnd - IntervalSize;
+    // The progress is the page end within its million: it passes zero near
+    // the interval's end, and a bootstrap's first report is its first page.
+    const std::uint64_t sieved = (progress + IntervalSize - marker % IntervalSize) % IntervalSize;
+    const bool last = sieved < 2 * PageSize && r.InFlight && r.Figures.Done > 0.5;
+    r.InFlight = true;
+    r.Figures.Marker = marker;
+    r.Figures.Done = last ? 1.0 : static_cast<double>(sieved) / IntervalSize;
+}
+
+void ProgressDisplay::Written(std::size_t run, std::uint64_t marker)
+{
+    std::uint64_t written = 0;
+    {
+        const std::lock_guard lock(State);
+        Runs[run].InFlight = false;
+        written = ++WrittenIntervals;
+    }
+    if (!Terminal) {
+        const std::lock_guard lock(Output);
+        Put(WrittenLine(marker, written, Intervals) + "\n");
+    }
+}
+
+void ProgressDisplay::Ended(std::size_t run)
+{
+    const std::lock_guard lock(State);
+    Runs[run].InFlight = false;
+}
+
+void ProgressDisplay::Stopping()
+{
+    const std::lock_guard lock(State);
+    Stopped = true;
+}
+
+void ProgressDisplay::Say(const std::string& text)
+{
+    const std::lock_guard lock(Output);
+    if (Terminal && Shown) {
+        // Over the progress line, which is drawn again below.
+        Put("\r" + text + clearToEnd + "\n");
+        Shown = false;
+        if (!Finished)
+            Draw();
+    } else {
+        Put(text + "\n");
+    }
+}
+
+void ProgressDisplay::Redraw()
+{
+    const std::lock_guard lock(Output);
+    if (Terminal && !Finished)
+        Draw();
+}
+
+void ProgressDisplay::Finish()
+{
+    const std::lock_guard lock(Output);
+    if (Terminal && !Finished) {
+        Draw();
+        Put("\n");
+        Shown = false;
+    }
+    Finished = true;
+    const BatchFigures figures = Figures();
+    Put(SummaryLine(figures.Written, Intervals, figures.Seconds) + "\n");
+}
+
+std::uint64_t ProgressDisplay::WrittenCount()
+{
+    const std::lock_guard lock(State);
+    return WrittenIntervals;
+}
+
+BatchFigures ProgressDisplay::Figures()
+{
+    const std::lock_guard lock(State);
+    BatchFigures figures;
+    figures.Written = WrittenIntervals;
+    figures.Intervals = Intervals;
+    figures.Target = Intervals;
+    figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    for (const Run& run : Runs)
+        if (run.InFlight)
+            figures.Runs.push_back(run.Figures);
+    if (Stopped)
+        figures.Target = WrittenIntervals + figures.Runs.size();
+    return figures;
+}
+
+void ProgressDisplay::Draw()
+{
+    // A line longer than the terminal would wrap, and the carriage return
+    // would then redraw only its last part.
+    winsize size{};
+    const std::size_t width = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 0;
+    Put("\r" + ProgressLine(Figures(), width) + clearToEnd);
+    Shown = true;
+}
+
+void ProgressDisplay::Put(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}

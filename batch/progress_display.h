@@ -1,0 +1,59 @@
+#pragma once
+
+#include "progress_line.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What a batch shows on standard error while it works: on a terminal one
+// line redrawn in place, elsewhere one plain line for each interval written.
+// Any thread may call any of it.
+class ProgressDisplay {
+public:
+    ProgressDisplay(std::uint64_t intervals, std::size_t runs, bool terminal);
+
+    // A run's report before a page: only noted, drawn at the next Redraw.
+    void Report(std::size_t run, std::uint64_t intervalEnd, std::uint64_t progress);
+    // The run wrote the interval after `marker`.
+    void Written(std::size_t run, std::uint64_t marker);
+    // The run ended without writing its interval.
+    void Ended(std::size_t run);
+    // No more claims: the time left counts only the runs in flight.
+    void Stopping();
+    // A line of its own, never glued to the progress line.
+    void Say(const std::string& text);
+    void Redraw();
+    // Leaves the line as it last stood and adds a summary.
+    void Finish();
+    std::uint64_t WrittenCount();
+
+private:
+    struct Run {
+        bool InFlight = false;
+        RunInFlight Figures;
+    };
+
+    BatchFigures Figures();
+    void Draw();
+    void Put(const std::string& text);
+
+    const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+    const std::uint64_t Intervals;
+    const bool Terminal;
+
+    // Held only for the figures, never while writing: a terminal that does
+    // not take output must not hold up a run's report.
+    std::mutex State;
+    std::vector<Run> Runs;
+    std::uint64_t WrittenIntervals = 0;
+    bool Stopped = false;
+
+    // Held while writing, so that lines never mix; taken before State.
+    std::mutex Output;
+    // The progress line stands on the terminal's last line.
+    bool Shown = false;
+    bool Finished = false;
+};
