@@ -1,6 +1,7 @@
 // The platform's start-up: sets up Qt and calls the program's entry function.
 
 #include "runtime_folder.h"
+#include "startup.h"
 
 #include <QApplication>
 
@@ -23,7 +24,7 @@ bool displayAvailable()
 
 }  // namespace
 
-int main(int argc, char* argv[])
+int StartWindowProgram(int argc, char* argv[])
 {
     if (!displayAvailable()) {
         std::fprintf(stderr, "%s: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",

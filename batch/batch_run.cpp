@@ -1,0 +1,106 @@
+#include "batch_run.h"
+
+#include "crivello.h"
+#include "interrupts.h"
+#include "progress_display.h"
+#include "run_owner.h"
+#include "run_slots.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int interruptedStatus = 130;
+
+// A terminal that can redraw a line in place; a dumb one gets plain lines.
+bool RedrawingTerminal()
+{
+    const char* const type = std::getenv("TERM");
+    return isatty(STDERR_FILENO) == 1 && !(type != nullptr && std::strcmp(type, "dumb") == 0);
+}
+
+struct Batch {
+    const std::uint64_t Intervals;
+    ProgressDisplay Display;
+    std::atomic<std::uint64_t> Started{0};
+    std::atomic<bool> Stop{false};
+    std::atomic<bool> Failed{false};
+    std::atomic<std::size_t> Working{0};
+};
+
+// One thread's runs, one after another, while intervals are left to start.
+void Runs(Batch& batch, std::size_t run)
+{
+    RunOwner owner(batch.Display, run);
+    while (!batch.Stop && batch.Started++ < batch.Intervals) {
+        Crivello engine;
+        engine.SetOwner(&owner);
+        if (engine.Run()) {
+            batch.Display.Written(run, RunOwner::Value(engine.LastClaimed));
+            continue;
+        }
+        // What failed would most likely fail again on the next interval.
+        batch.Display.Ended(run);
+        batch.Failed = true;
+        batch.Stop = true;
+    }
+    --batch.Working;
+}
+
+}  // namespace
+
+int RunBatch(const BatchRequest& request)
+{
+    Interrupts interrupts;
+    // Runs beyond the slots would wait inside the engine and could claim
+    // after an interrupt has stopped the batch.
+    const std::size_t threads = std::min<std::uint64_t>({request.Parallel, request.Intervals, RunSlotCount()});
+    Batch batch{request.Intervals, ProgressDisplay(request.Intervals, threads, RedrawingTerminal())};
+    batch.Display.Redraw();
+
+    std::vector<std::thread> workers;
+    for (std::size_t run = 0; run < threads; ++run) {
+        ++batch.Working;
+        try {
+            workers.emplace_back(Runs, std::ref(batch), run);
+        } catch (const std::system_error&) {
+            --batch.Working;
+            batch.Display.Say("Errore: impossibile avviare un altro thread; non inizio altri intervalli.");
+            batch.Failed = true;
+            batch.Stop = true;
+            break;
+        }
+    }
+
+    bool interrupted = false;
+    while (batch.Working > 0) {
+        if (interrupts.Arrived(std::chrono::milliseconds(250))) {
+            if (interrupted) {
+                batch.Display.Finish();
+                batch.Display.Say("Interrotto subito: gli intervalli in corso saranno rifatti da una prossima "
+                                  "esecuzione.");
+                std::_Exit(interruptedStatus);
+            }
+            interrupted = true;
+            batch.Stop = true;
+            batch.Display.Stopping();
+            batch.Display.Say("Interruzione: non inizio altri intervalli e finisco quelli in corso; un altro "
+                              "Ctrl+C esce subito.");
+        }
+        batch.Display.Redraw();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    batch.Display.Finish();
+    if (batch.Failed)
+        return EXIT_FAILURE;
+    return batch.Display.WrittenCount() == request.Intervals ? EXIT_SUCCESS : interruptedStatus;
+}
