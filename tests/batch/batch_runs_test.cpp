@@ -1,0 +1,201 @@
+// The program started with arguments: intervals without a window or a
+// display, in the folder it is started in, checked against primesieve.
+
+#include "expected_folder.h"
+#include "folder.h"
+#include "oracle.h"
+#include "program_child.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using BatchRuns = WorkingFolder;
+
+// The markers of the intervals that a batch says it wrote, where its output
+// is no terminal.
+std::vector<std::uint64_t> WrittenMarkers(const std::string& output)
+{
+    std::vector<std::uint64_t> markers;
+    const std::regex written("Scritto l'intervallo da ([0-9]+) a ([0-9]+) \\([0-9]+ di [0-9]+\\)\\.\n");
+    for (std::sregex_iterator line(output.begin(), output.end(), written), end; line != end; ++line) {
+        const std::uint64_t first = std::stoull((*line)[1]);
+        EXPECT_EQ(std::stoull((*line)[2]), first + 999999);
+        markers.push_back(first - 1);
+    }
+    return markers;
+}
+
+// The markers of the intervals whose runs were cut off.
+std::vector<std::uint64_t> UnfinishedIntervals()
+{
+    std::vector<std::uint64_t> markers;
+    const std::regex record("intervallo-([0-9]+)-[0-9]+\\.in-corso");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (std::smatch match; std::regex_match(name, match, record))
+            markers.push_back(std::stoull(match[1]) - 1);
+    }
+    return markers;
+}
+
+TEST_F(BatchRuns, WriteTheFirstIntervalsOfAnEmptyFolder)
+{
+    ProgramChild batch({"--intervalli", "3", "--paralleli", "2"});
+    EXPECT_EQ(batch.Wait(), 0) << batch.Err;
+    ExpectFolderComplete(3000000);
+    // One line for each interval, as the output is no terminal.
+    const std::vector<std::uint64_t> written = WrittenMarkers(batch.Err);
+    EXPECT_EQ(std::multiset<std::uint64_t>(written.begin(), written.end()),
+              (std::multiset<std::uint64_t>{0, 1000000, 2000000}))
+        << batch.Err;
+    EXPECT_EQ(batch.Err.find('\r'), std::string::npos) << batch.Err;
+    EXPECT_EQ(batch.Out, "");
+}
+
+TEST_F(BatchRuns, TwoAtOnceInOneFolderShareTheIntervals)
+{
+    ProgramChild first({"--intervalli", "3", "--paralleli", "2"});
+    ProgramChild second({"--intervalli", "3", "--paralleli", "2"});
+    EXPECT_EQ(first.Wait(), 0) << first.Err;
+    EXPECT_EQ(second.Wait(), 0) << second.Err;
+    ExpectFolderComplete(6000000);
+    std::multiset<std::uint64_t> written;
+    for (const std::uint64_t marker : WrittenMarkers(first.Err))
+        written.insert(marker);
+    for (const std::uint64_t marker : WrittenMarkers(second.Err))
+        written.insert(marker);
+    EXPECT_EQ(written, (std::multiset<std::uint64_t>{0, 1000000, 2000000, 3000000, 4000000, 5000000}))
+        << first.Err << second.Err;
+}
+
+TEST_F(BatchRuns, BadArgumentsAreRefusedAndNothingIsTouched)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--intervalli"},
+        {"--intervalli", "0"},
+        {"--intervalli", "-3"},
+        {"--intervalli", "+3"},
+        {"--intervalli", "tre"},
+        {"--intervalli", "3x"},
+        {"--intervalli", "2.5"},
+        {"--intervalli", ""},
+        {"--intervalli", "99999999999999999999999"},
+        {"--intervalli", "3", "--paralleli"},
+        {"--intervalli", "3", "--paralleli", "0"},
+        {"--intervalli", "3", "--paralleli", "due"},
+        {"--paralleli", "2"},
+        {"--intervalli", "3", "--velocissimo"},
+        {"-x"},
+        {"--intervalli", "3", "altro"},
+        {"altro"},
+    };
+    for (const auto& arguments : cases) {
+        std::string shown;
+        for (const std::string& argument : arguments)
+            shown += " [" + argument + "]";
+        ProgramChild batch(arguments);
+        EXPECT_EQ(batch.Wait(), 2) << shown;
+        EXPECT_EQ(std::count(batch.Err.begin(), batch.Err.end(), '\n'), 1) << shown << ": " << batch.Err;
+        EXPECT_EQ(batch.Out, "") << shown;
+        EXPECT_EQ(FileNames(), std::vector<std::string>()) << shown;
+    }
+}
+
+TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
+{
+    ProgramChild batch({"--help"});
+    EXPECT_EQ(batch.Wait(), 0);
+    EXPECT_NE(batch.Out.find("--intervalli N [--paralleli K]"), std::string::npos) << batch.Out;
+    EXPECT_EQ(batch.Err, "");
+    EXPECT_EQ(FileNames(), std::vector<std::string>());
+}
+
+// Interrupted once, a batch claims nothing more and lets the runs in flight
+// finish; twice, it ends at once. Its runs here hold their intervals and wait
+// for the first million, which this test holds as a live run would, so that
+// they are in flight for as long as the test needs. Every file is whole
+// afterwards, and a later batch completes the folder.
+TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
+{
+    const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+    const std::uint64_t marker = (runs + 1) * 1000000;
+    for (const int interrupts : {1, 2}) {
+        Empty();
+        Folder folder;
+        auto firstMillion = std::make_unique<Claim>();
+        ASSERT_TRUE(folder.ClaimInterval(numero(10000, 0), *firstMillion).ok());
+
+        ProgramChild batch({"--intervalli", "1000", "--paralleli", std::to_string(runs)});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (FileBytes("ultimo.txt") != std::to_string(marker)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the runs claim their intervals";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        batch.Signal(SIGINT);
+        // A second signal before the first is taken would count as one.
+        ASSERT_TRUE(batch.WaitForError("Interruzione")) << batch.Err;
+        if (interrupts == 2)
+            batch.Signal(SIGINT);
+        else
+            firstMillion.reset();
+        EXPECT_EQ(batch.Wait(), 130) << batch.Err;
+        firstMillion.reset();
+
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker)) << "nothing claimed after the interrupt";
+        std::vector<std::uint64_t> unfinished = UnfinishedIntervals();
+        std::sort(unfinished.begin(), unfinished.end());
+        if (interrupts == 1) {
+            EXPECT_EQ(unfinished, std::vector<std::uint64_t>{0}) << "the runs in flight finish";
+            for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+                ExpectIntervalFile(m);
+        } else {
+            EXPECT_EQ(unfinished.size(), runs + 1) << "the runs in flight are cut off";
+            EXPECT_NE(batch.Err.find("Interrotto subito"), std::string::npos) << batch.Err;
+            for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+                EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(m + 1) + ".txt"));
+        }
+
+        ProgramChild later({"--intervalli", std::to_string(unfinished.size() + 1)});
+        EXPECT_EQ(later.Wait(), 0) << later.Err;
+        ExpectFolderComplete(marker + 1000000);
+    }
+}
+
+// On a terminal: one line redrawn in place, and a failure's message on a
+// line of its own, not glued to it.
+TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
+{
+    ProgramChild batch({"--intervalli", "3", "--paralleli", "2"}, ProgramChild::Output::Terminal);
+    EXPECT_EQ(batch.Wait(), 0) << batch.Err;
+    ExpectFolderComplete(3000000);
+    std::vector<std::string> screen = Screen(batch.Err);
+    ASSERT_EQ(screen.size(), 2u) << batch.Err;
+    EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | ")) << screen[0];
+    EXPECT_TRUE(screen[1].starts_with("Intervalli scritti: 3 su 3 in ")) << screen[1];
+
+    // The next interval's file cannot take its place.
+    std::filesystem::create_directory("Zorlanda3000001.txt");
+    ProgramChild failing({"--intervalli", "2", "--paralleli", "1"}, ProgramChild::Output::Terminal);
+    EXPECT_EQ(failing.Wait(), 1) << failing.Err;
+    screen = Screen(failing.Err);
+    ASSERT_EQ(screen.size(), 3u) << failing.Err;
+    EXPECT_TRUE(screen[0].starts_with("Errore: impossibile scrivere Zorlanda3000001.txt")) << screen[0];
+    EXPECT_TRUE(screen[0].ends_with("verra' rifatto da una prossima esecuzione.")) << screen[0];
+    EXPECT_TRUE(screen[1].starts_with("0/2 intervalli | ")) << screen[1];
+    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 2 in ")) << screen[2];
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "program_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+// A terminal wide enough that no line the tests look at is cut.
+constexpr unsigned short terminalColumns = 200;
+
+[[noreturn]] void Exec(const std::vector<std::string>& arguments)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    std::vector<char*> argv{const_cast<char*>(PROGRAM_PATH)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(PROGRAM_PATH, argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output output)
+{
+    if (output == Output::Terminal) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = terminalColumns;
+        Pid = forkpty(&ErrPipe, nullptr, nullptr, &size);
+        if (Pid == 0) {
+            setenv("TERM", "xterm", 1);
+            Exec(arguments);
+        }
+        if (Pid < 0)
+            throw std::runtime_error("forkpty failed");
+        return;
+    }
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    Pid = fork();
+    if (Pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        Exec(arguments);
+    }
+    close(out[1]);
+    close(err[1]);
+    OutPipe = out[0];
+    ErrPipe = err[0];
+    if (Pid < 0)
+        throw std::runtime_error("fork failed");
+}
+
+ProgramChild::~ProgramChild()
+{
+    if (Pid > 0) {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+    }
+    if (OutPipe >= 0)
+        close(OutPipe);
+    if (ErrPipe >= 0)
+        close(ErrPipe);
+}
+
+bool ProgramChild::ReadSome(int timeoutMilliseconds)
+{
+    std::vector<pollfd> fds;
+    for (const int fd : {OutPipe, ErrPipe})
+        if (fd >= 0)
+            fds.push_back({fd, POLLIN, 0});
+    if (fds.empty())
+        return false;
+    if (poll(fds.data(), fds.size(), timeoutMilliseconds) <= 0)
+        return true;
+    for (const pollfd& ready : fds) {
+        if (ready.revents == 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(ready.fd, buffer, sizeof buffer);
+        // A terminal whose other side has closed reads as EIO.
+        if (got <= 0 && !(got < 0 && errno == EINTR)) {
+            close(ready.fd);
+            (ready.fd == OutPipe ? OutPipe : ErrPipe) = -1;
+            continue;
+        }
+        if (got > 0)
+            (ready.fd == OutPipe ? Out : Err).append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+bool ProgramChild::WaitForError(const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (Err.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || !ReadSome(1000))
+            return false;
+    }
+    return true;
+}
+
+void ProgramChild::Signal(int signal)
+{
+    kill(Pid, signal);
+}
+
+int ProgramChild::Wait()
+{
+    while (ReadSome(1000)) {
+    }
+    int status = 0;
+    const pid_t ended = waitpid(Pid, &status, 0);
+    Pid = -1;
+    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Screen(const std::string& bytes)
+{
+    const std::string clearToEnd = "\x1b[K";
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (bytes.compare(at, clearToEnd.size(), clearToEnd) == 0) {
+            lines.back().resize(std::min(lines.back().size(), column));
+            at += clearToEnd.size() - 1;
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            std::string& line = lines.back();
+            if (column < line.size())
+                line[column] = c;
+            else
+                line.push_back(c);
+            ++column;
+        }
+    }
+    for (std::string& line : lines)
+        line.erase(line.find_last_not_of(' ') + 1);
+    if (lines.back().empty())
+        lines.pop_back();
+    return lines;
+}

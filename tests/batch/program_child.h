@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// The program run as a child process in the current folder, with no display
+// in its environment, its output collected as it comes.
+class ProgramChild {
+public:
+    enum class Output { Pipes, Terminal };
+
+    // On a terminal, standard output and standard error share it.
+    explicit ProgramChild(const std::vector<std::string>& arguments, Output output = Output::Pipes);
+    ~ProgramChild();
+    ProgramChild(const ProgramChild&) = delete;
+    ProgramChild& operator=(const ProgramChild&) = delete;
+
+    // Reads standard error until it holds the text; false when the program
+    // ended or a generous deadline passed first.
+    bool WaitForError(const std::string& text);
+    void Signal(int signal);
+    // Reads the rest of the output; the exit status, or -1 when the program
+    // did not exit by itself.
+    int Wait();
+
+    std::string Out;
+    std::string Err;
+
+private:
+    // False once there is nothing more to read.
+    bool ReadSome(int timeoutMilliseconds);
+
+    pid_t Pid = -1;
+    int OutPipe = -1;
+    int ErrPipe = -1;
+};
+
+// What a terminal shows after the bytes: carriage returns go back to the
+// line's start and overwrite, line feeds start a new line, ESC [ K clears to
+// the line's end; trailing blanks dropped.
+std::vector<std::string> Screen(const std::string& bytes);
