@@ -17,7 +17,7 @@ std::counting_semaphore<>& Slots()
 
 unsigned RunSlotCount()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return 2 * std::max(1u, std::thread::hardware_concurrency());
 }
 
 RunSlot::RunSlot()

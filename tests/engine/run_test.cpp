@@ -4,6 +4,7 @@
 #include "faulty_file_system.h"
 #include "file_names.h"
 #include "oracle.h"
+#include "run_slots.h"
 #include "thread_start.h"
 #include "working_folder.h"
 
@@ -387,9 +388,9 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
     }
 }
 
-// A run beyond the cores waits for a slot before it claims, so that it
-// holds no interval while it waits.
-TEST_F(WorkerRun, RunsBeyondTheCoresWaitBeforeTheyClaim)
+// A run beyond the slots waits for one before it claims, so that it holds
+// no interval while it waits.
+TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
 {
     class GateOwner : public Proprietario {
     public:
@@ -422,19 +423,19 @@ TEST_F(WorkerRun, RunsBeyondTheCoresWaitBeforeTheyClaim)
 
     PrepareFirstMillion();
     WriteFileBytes("ultimo.txt", "1000000");
-    const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t slots = RunSlotCount();
     GateOwner owner;
     std::vector<std::thread> runs;
-    for (std::uint64_t i = 0; i < cores + 2; ++i)
+    for (std::uint64_t i = 0; i < slots + 2; ++i)
         runs.emplace_back(WorkerEntry, static_cast<Proprietario*>(&owner));
-    owner.WaitForWorking(cores);
+    owner.WaitForWorking(slots);
     // Time for a run that did not wait to claim an interval of its own.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(1000000 * (cores + 1)));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(1000000 * (slots + 1)));
     owner.Open();
     for (auto& run : runs)
         run.join();
-    ExpectFolderComplete(1000000 * (cores + 3));
+    ExpectFolderComplete(1000000 * (slots + 3));
 }
 
 }  // namespace
