@@ -198,10 +198,17 @@ double WallSeconds(auto work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Intervals per second of two runs started together, as two menu commands
-// start them, over those of one run alone. Time: the two runs' wall time.
+// Intervals per second of two streams of runs side by side, as two menu
+// commands keep starting them, over those of one stream alone. A stream of
+// runs rather than one run each, so that one run's claim and syncs overlap
+// the other's sieving as they do in use. Time: the two streams' wall time.
 void TwoRunsAtOnce(benchmark::State& state)
 {
+    constexpr int runsInAStream = 8;
+    const auto stream = [] {
+        for (int run = 0; run < runsInAStream; ++run)
+            OneRun();
+    };
     double oneSeconds = 0;
     double twoSeconds = 0;
     for (auto _ : state) {
@@ -210,14 +217,14 @@ void TwoRunsAtOnce(benchmark::State& state)
         {
             FreshFolder folder("one");
             Prepare(Marker(state));
-            one = WallSeconds([] { std::thread(OneRun).join(); });
+            one = WallSeconds([&] { std::thread(stream).join(); });
         }
         {
             FreshFolder folder("two");
             Prepare(Marker(state));
-            two = WallSeconds([] {
-                std::thread first(OneRun);
-                std::thread second(OneRun);
+            two = WallSeconds([&] {
+                std::thread first(stream);
+                std::thread second(stream);
                 first.join();
                 second.join();
             });
@@ -230,7 +237,8 @@ void TwoRunsAtOnce(benchmark::State& state)
     state.counters["two_ms"] = benchmark::Counter(twoSeconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["throughput"] = twoSeconds > 0 ? 2 * oneSeconds / twoSeconds : 0;
 }
-BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001990000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The streams' sixteen intervals near the top stay within the sieve's range.
+BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001980000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

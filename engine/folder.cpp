@@ -75,10 +75,17 @@ Status Folder::Replace(const std::string& name, Fill fill)
         Files->Remove(temporary);
         return Status::Failure("impossibile scrivere " + name, status);
     }
-    status = Files->SyncFolder();
-    if (status.ok())
-        status = file.Close();
+    status = file.Close();
     return status.ok() ? status : Status::Failure("impossibile scrivere " + name, status);
+}
+
+template <class Fill>
+Status Folder::ReplaceDurably(const std::string& name, Fill fill)
+{
+    if (const Status replaced = Replace(name, fill); !replaced.ok())
+        return replaced;
+    const Status synced = Files->SyncFolder();
+    return synced.ok() ? synced : Status::Failure("impossibile scrivere " + name, synced);
 }
 
 Status Folder::ReadMarker(numero& value)
@@ -101,6 +108,8 @@ Status Folder::ReadMarker(numero& value)
 
 Status Folder::WriteMarker(numero value)
 {
+    // The folder's next sync makes the new marker durable; until then the
+    // claim's record, synced before it, stands for it.
     return Replace(MarkerFileName(), [&](int fd) {
         char text[32];
         const char* end = FormatNumber(text, value);
@@ -143,7 +152,7 @@ Status Folder::WriteListFile(Claim& claim, numero n, const _myElement* list, boo
     std::uint64_t length = 0;
     if (const Status known = LengthBeforeClaim(claim, name, length); !known.ok())
         return Status::Failure("impossibile scrivere " + name, known);
-    return Replace(name, [&](int fd) {
+    return ReplaceDurably(name, [&](int fd) {
         if (length > 0) {
             int old = -1;
             if (const Status opened = Files->OpenForReading(name, false, old); !opened.ok())
@@ -168,7 +177,7 @@ Status Folder::WriteListFile(Claim& claim, numero n, const _myElement* list, boo
 
 Status Folder::ReplacePrimeFile(numero n, const _myElement* primes)
 {
-    return Replace(ListFileName(n, true), [&](int fd) { return WriteList(*Files, fd, primes); });
+    return ReplaceDurably(ListFileName(n, true), [&](int fd) { return WriteList(*Files, fd, primes); });
 }
 
 Status Folder::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail)

@@ -58,8 +58,13 @@ public:
     Status WriteMarker(numero value);
 
 private:
+    // Writes the file under a new name, syncs it and gives it its final
+    // name in one step.
     template <class Fill>
     Status Replace(const std::string& name, Fill fill);
+    // And syncs the folder, so that the new file outlasts a power cut.
+    template <class Fill>
+    Status ReplaceDurably(const std::string& name, Fill fill);
     Status CreateTemporary(const std::string& finalName, std::string& name, File& file);
     Status LengthBeforeClaim(Claim& claim, const std::string& name, std::uint64_t& length);
     Status NewClaim(numero marker, Claim& claim);

@@ -65,8 +65,6 @@ Status Folder::NewClaim(numero marker, Claim& claim)
     status = Files->Lock(fd, true);
     // The record must outlast a power cut before the marker moves past it.
     if (status.ok())
-        status = Files->Sync(fd);
-    if (status.ok())
         status = Files->SyncFolder();
     if (!status.ok()) {
         Files->Remove(name);
