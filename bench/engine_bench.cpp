@@ -1,6 +1,7 @@
 #include "byte_map_sieve.h"
 #include "crivello.h"
 #include "page_sieve.h"
+#include "temporary_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -33,32 +34,6 @@ namespace {
 // parent's own peak.
 constexpr std::string_view oneRunFlag = "--one-run";
 constexpr const char* peakFile = "peak.txt";
-
-class FreshFolder {
-public:
-    explicit FreshFolder(const std::string& side)
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("zorlanda-bench-" + std::to_string(getpid()) + "-" + side)),
-          previous_(std::filesystem::current_path())
-    {
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-    }
-    ~FreshFolder()
-    {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-    FreshFolder(const FreshFolder&) = delete;
-    FreshFolder& operator=(const FreshFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return folder_; }
-
-private:
-    std::filesystem::path folder_;
-    std::filesystem::path previous_;
-};
 
 // The folder as a run from this marker finds it.
 void Prepare(std::uint64_t marker)
@@ -126,12 +101,12 @@ void RunAgainstByteMap(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            FreshFolder runFolder("run");
+            TemporaryFolder runFolder("bench-run");
             Prepare(marker);
             state.ResumeTiming();
             const double run = CpuOnOwnThread(OneRun);
             state.PauseTiming();
-            FreshFolder mapFolder("map");
+            TemporaryFolder mapFolder("bench-map");
             const double map = CpuOnOwnThread([&] { ByteMapRun(marker); });
             if (!checked && !SameFiles(runFolder.Path(), mapFolder.Path())) {
                 state.SkipWithError("the run's files differ from the byte-map sieve's");
@@ -166,7 +141,7 @@ BENCHMARK(RunAgainstByteMap)
 void PeakMemoryOfOneRun(benchmark::State& state)
 {
     for (auto _ : state) {
-        FreshFolder folder("peak");
+        TemporaryFolder folder("bench-peak");
         Prepare(Marker(state));
         char program[] = "/proc/self/exe";
         std::string flag(oneRunFlag);
@@ -215,12 +190,12 @@ void TwoRunsAtOnce(benchmark::State& state)
         double one = 0;
         double two = 0;
         {
-            FreshFolder folder("one");
+            TemporaryFolder folder("bench-one");
             Prepare(Marker(state));
             one = WallSeconds([&] { std::thread(stream).join(); });
         }
         {
-            FreshFolder folder("two");
+            TemporaryFolder folder("bench-two");
             Prepare(Marker(state));
             two = WallSeconds([&] {
                 std::thread first(stream);

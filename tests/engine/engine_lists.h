@@ -15,6 +15,11 @@ inline std::uint64_t Exact(const numero& v)
     return static_cast<std::uint64_t>(v.high) * 100000000 + static_cast<std::uint64_t>(v.low);
 }
 
+inline numero Number(std::uint64_t v)
+{
+    return numero(static_cast<int>(v / 100000000), static_cast<int>(v % 100000000));
+}
+
 inline std::vector<std::uint64_t> Values(const _myElement* list)
 {
     std::vector<std::uint64_t> values;
@@ -31,7 +36,7 @@ struct OwnedList {
     explicit OwnedList(const std::vector<std::uint64_t>& values)
     {
         for (const auto v : values)
-            AppendPrime(first, last, NewElement(numero(static_cast<int>(v / 100000000), static_cast<int>(v % 100000000))));
+            AppendPrime(first, last, NewElement(Number(v)));
     }
     ~OwnedList() { FreeList(first); }
     OwnedList(const OwnedList&) = delete;

@@ -5,13 +5,12 @@
 #include "file_formats.h"
 #include "folder.h"
 #include "page_sieve.h"
+#include "temporary_folder.h"
 
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,7 +32,6 @@ std::vector<int> SmallPrimes(int upTo)
 
 const std::vector<int> primesNeeded = SmallPrimes(1414);
 
-const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zorlanda-fuzz-" + std::to_string(getpid()));
 
 void WriteBytes(const char* name, const std::uint8_t* data, std::size_t size)
 {
@@ -44,9 +42,8 @@ void WriteBytes(const char* name, const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    std::atexit([] { std::filesystem::remove_all(folder); });
+    // Gone again when the fuzzer exits.
+    static const TemporaryFolder folder("fuzz");
     return 0;
 }
 

@@ -1,3 +1,4 @@
+#include "engine_lists.h"
 #include "oracle.h"
 #include "page_sieve.h"
 #include "sieve_state.h"
@@ -11,47 +12,16 @@
 
 namespace {
 
-std::uint64_t Exact(const numero& v)
-{
-    return static_cast<std::uint64_t>(v.high) * 100000000 + static_cast<std::uint64_t>(v.low);
-}
-
-numero Number(std::uint64_t v)
-{
-    return numero(static_cast<int>(v / 100000000), static_cast<int>(v % 100000000));
-}
-
-std::vector<std::uint64_t> Values(const _myElement* list)
-{
-    std::vector<std::uint64_t> values;
-    for (; list != nullptr; list = list->Next)
-        values.push_back(Exact(list->Value));
-    return values;
-}
-
-// A list of the engine's own nodes, released with the fixture.
-struct List {
-    _myElement* first = nullptr;
-    _myElement* last = nullptr;
-
-    explicit List(const std::vector<std::uint64_t>& values = {})
-    {
-        for (const auto v : values)
-            AppendPrime(first, last, NewElement(Number(v)));
-    }
-    ~List() { FreeList(first); }
-};
-
 TEST(PageSieve, BuildPageHoldsEveryNumberOfThePage)
 {
-    List page;
+    OwnedList page;
     BuildPage(numero(3), numero(1000), page.first);
     const auto values = Values(page.first);
     ASSERT_EQ(values.size(), 998u);
     EXPECT_EQ(values.front(), 3u);
     EXPECT_EQ(values.back(), 1000u);
 
-    List across;
+    OwnedList across;
     BuildPage(numero(99999500), numero(100000499), across.first);
     const auto acrossValues = Values(across.first);
     ASSERT_EQ(acrossValues.size(), 1000u);
@@ -61,8 +31,8 @@ TEST(PageSieve, BuildPageHoldsEveryNumberOfThePage)
 
 TEST(PageSieve, FirstPageOfTheFirstMillionFindsItsOwnPrimes)
 {
-    List primes({2});
-    List page;
+    OwnedList primes({2});
+    OwnedList page;
     BuildPage(numero(3), numero(1000), page.first);
     SieveState sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(1000), true);
@@ -78,14 +48,14 @@ TEST(PageSieve, FirstPageOfTheFirstMillionFindsItsOwnPrimes)
     EXPECT_EQ(Exact(primes.last->Value), 997u);
     EXPECT_EQ(Exact(survivors->Value), 41u);
 
-    List nonPrimes;
+    OwnedList nonPrimes;
     CollectNonPrimes(nonPrimes.first, nonPrimes.last, primes.first, numero(2), numero(1000));
     EXPECT_EQ(Values(nonPrimes.first), NonPrimesBetween(4, 999));
 }
 
 TEST(PageSieve, PagesAgreeWithPrimesieve)
 {
-    List primes(PrimesBetween(2, 1000999));
+    OwnedList primes(PrimesBetween(2, 1000999));
     std::mt19937_64 random(7);
     std::vector<std::uint64_t> starts = {1000001, 2, 1001, 961, 2146000001, 4294967001, 99999501, 1001999000001 - 999};
     for (int i = 0; i < 40; ++i)
@@ -93,7 +63,7 @@ TEST(PageSieve, PagesAgreeWithPrimesieve)
     SieveState sieve;
     for (const auto start : starts) {
         const std::uint64_t end = start + 999;
-        List page;
+        OwnedList page;
         BuildPage(Number(start), Number(end), page.first);
         SievePage(sieve, primes.first, primes.last, page.first, Number(end), false);
         EXPECT_EQ(Values(page.first), PrimesBetween(start, end)) << "page from " << start;
@@ -105,11 +75,11 @@ TEST(PageSieve, PagesAgreeWithPrimesieve)
 // must not pick up what the first left behind.
 TEST(PageSieve, ConsecutivePagesAgreeWithPrimesieve)
 {
-    List primes(PrimesBetween(2, 70000));
+    OwnedList primes(PrimesBetween(2, 70000));
     SieveState sieve;
     for (const std::uint64_t first : {66001ULL, 3001ULL, 4294967001ULL, 1001ULL}) {
         for (std::uint64_t start = first; start < first + 100000; start += 1000) {
-            List page;
+            OwnedList page;
             BuildPage(Number(start), Number(start + 999), page.first);
             SievePage(sieve, primes.first, primes.last, page.first, Number(start + 999), false);
             ASSERT_EQ(Values(page.first), PrimesBetween(start, start + 999)) << "page from " << start;
@@ -154,11 +124,11 @@ TEST(PageSieve, LargePrimesStrikeOnTheirPagesOnly)
         {{2, 999983, 1000003}, 999966000001, 999968100500},
     };
     for (const Case& c : cases) {
-        List primes(c.listed);
+        OwnedList primes(c.listed);
         SieveState sieve;
         for (std::uint64_t start = c.start; start <= c.end; start += PageSize) {
             const std::uint64_t end = std::min<std::uint64_t>(start + PageSize - 1, c.end);
-            List page;
+            OwnedList page;
             BuildPage(Number(start), Number(end), page.first);
             SievePage(sieve, primes.first, primes.last, page.first, Number(end), false);
             ASSERT_EQ(Values(page.first), UndividedBetween(c.listed, start, end)) << "page from " << start;
@@ -168,8 +138,8 @@ TEST(PageSieve, LargePrimesStrikeOnTheirPagesOnly)
 
 TEST(PageSieve, PerfectSquarePageEndFallsToItsRoot)
 {
-    List primes(PrimesBetween(2, 31));
-    List page;
+    OwnedList primes(PrimesBetween(2, 31));
+    OwnedList page;
     BuildPage(numero(900), numero(961), page.first);
     SieveState sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(961), false);
@@ -178,8 +148,8 @@ TEST(PageSieve, PerfectSquarePageEndFallsToItsRoot)
 
 TEST(PageSieve, WithoutMovingStopsAtTheEndOfTheList)
 {
-    List primes({2, 3});
-    List page;
+    OwnedList primes({2, 3});
+    OwnedList page;
     BuildPage(numero(1001), numero(1030), page.first);
     SieveState sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(1030), false);
@@ -189,14 +159,14 @@ TEST(PageSieve, WithoutMovingStopsAtTheEndOfTheList)
 
 TEST(PageSieve, EmptyInputsChangeNothing)
 {
-    List primes;
-    List page;
+    OwnedList primes;
+    OwnedList page;
     BuildPage(numero(10), numero(20), page.first);
     SieveState sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(20), true);
     EXPECT_EQ(Values(page.first).size(), 11u);
 
-    List some({2, 3});
+    OwnedList some({2, 3});
     _myElement* empty = nullptr;
     SievePage(sieve, some.first, some.last, empty, numero(20), true);
     EXPECT_EQ(empty, nullptr);
@@ -220,8 +190,8 @@ TEST(PageSieve, CollectNonPrimesBetweenSurvivors)
         {{99999999, 100000007}, 99999998, 100000002, {99999998, 100000000, 100000001}},
     };
     for (const Case& c : cases) {
-        List survivors(c.survivors);
-        List collected({1});
+        OwnedList survivors(c.survivors);
+        OwnedList collected({1});
         CollectNonPrimes(collected.first, collected.last, survivors.first, Number(c.from), Number(c.bound));
         auto expected = c.collected;
         expected.insert(expected.begin(), 1);
@@ -229,8 +199,8 @@ TEST(PageSieve, CollectNonPrimesBetweenSurvivors)
         EXPECT_EQ(Exact(collected.last->Value), expected.back());
     }
 
-    List page(PrimesBetween(1000001, 1001000));
-    List nonPrimes;
+    OwnedList page(PrimesBetween(1000001, 1001000));
+    OwnedList nonPrimes;
     CollectNonPrimes(nonPrimes.first, nonPrimes.last, page.first, numero(1000000), numero(1001000));
     EXPECT_EQ(Values(nonPrimes.first), NonPrimesBetween(1000000, 1000999));
     EXPECT_EQ(Values(nonPrimes.first).size(), 925u);
@@ -238,7 +208,7 @@ TEST(PageSieve, CollectNonPrimesBetweenSurvivors)
 
 TEST(PageSieve, AppendPrimeKeepsTheTail)
 {
-    List primes;
+    OwnedList primes;
     AppendPrime(primes.first, primes.last, NewElement(numero(2)));
     EXPECT_EQ(primes.first, primes.last);
     AppendPrime(primes.first, primes.last, NewElement(numero(3)));

@@ -6,6 +6,7 @@
 #include "oracle.h"
 #include "run_slots.h"
 #include "thread_start.h"
+#include "recording_owner.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 #include "crivello.h"
+#include "expected_folder.h"
 #include "file_names.h"
+#include "oracle.h"
 #include "program_windows.h"
 #include "resource_ids.h"
+#include "temporary_folder.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -25,71 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh working folder that the process works in while it exists.
-class WorkingFolder {
-public:
-    WorkingFolder() : previous(fs::current_path())
-    {
-        std::string name = (fs::temp_directory_path() / "zorlanda-XXXXXX").string();
-        folder = mkdtemp(name.data());
-        fs::current_path(folder);
-    }
-    ~WorkingFolder()
-    {
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
-
-private:
-    fs::path previous;
-    fs::path folder;
-};
-
-std::string contentOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// A list file as a run writes it: each number followed by a TAB, CR LF after
-// every tenth.
-std::string listFile(const std::vector<int>& numbers)
-{
-    std::string text;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        text += std::to_string(numbers[i]) + '\t';
-        if (i % 10 == 9)
-            text += "\r\n";
-    }
-    return text;
-}
-
-class Numbers {
-public:
-    explicit Numbers(int limit) : composite(static_cast<std::size_t>(limit) + 1)
-    {
-        for (std::size_t p = 2; p * p <= static_cast<std::size_t>(limit); ++p)
-            if (!composite[p])
-                for (std::size_t m = p * p; m <= static_cast<std::size_t>(limit); m += p)
-                    composite[m] = true;
-    }
-    std::vector<int> Primes(int from, int to) const { return pick(from, to, false); }
-    std::vector<int> NonPrimes(int from, int to) const { return pick(from, to, true); }
-
-private:
-    std::vector<int> pick(int from, int to, bool nonPrime) const
-    {
-        std::vector<int> picked;
-        for (int n = std::max(from, 2); n <= to; ++n)
-            if (composite[static_cast<std::size_t>(n)] == nonPrime)
-                picked.push_back(n);
-        return picked;
-    }
-    std::vector<bool> composite;
-};
-
 class WorkerRuns : public ProgramWindows {
 protected:
     // Waits, keeping the windows responsive, until the file has the size of
@@ -107,31 +45,30 @@ protected:
             Settle();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return contentOf(file);
+        return FileBytes(file);
     }
 
-    WorkingFolder folder;
+    TemporaryFolder folder{"window-runs"};
 };
 
 // The first run bootstraps the first million; the next two, started together
 // from the other two entries, each claim an interval of their own.
 TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
 {
-    const Numbers numbers(3001000);
     Choose(CM_VISUALIZZAAVANZAMENTO);
     Choose(CM_NUOVOINTERVALLO1);
-    const std::string primes = listFile(numbers.Primes(2, 1000999));
-    const std::string first = listFile(numbers.NonPrimes(4, 1000998));
-    EXPECT_EQ(Finished("Zorlanda0.txt", first.size()), first);
-    EXPECT_EQ(contentOf("numeriPrimi0.txt"), primes);
+    const std::string primes = ListFileBytes(PrimesBetween(2, 1000999));
+    const std::string first = ListFileBytes(NonPrimesBetween(4, 1000998));
+    EXPECT_TRUE(SameBytes(Finished("Zorlanda0.txt", first.size()), first));
+    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), primes));
 
     Choose(CM_NUOVOINTERVALLO2);
     Choose(CM_NUOVOINTERVALLO3);
-    const std::string second = listFile(numbers.NonPrimes(1000000, 2000999));
-    const std::string third = listFile(numbers.NonPrimes(2000000, 3000999));
-    EXPECT_EQ(Finished("Zorlanda1000001.txt", second.size()), second);
-    EXPECT_EQ(Finished("Zorlanda2000001.txt", third.size()), third);
-    EXPECT_EQ(contentOf("ultimo.txt"), "3000000");
+    const std::string second = ListFileBytes(NonPrimesBetween(1000000, 2000999));
+    const std::string third = ListFileBytes(NonPrimesBetween(2000000, 3000999));
+    EXPECT_TRUE(SameBytes(Finished("Zorlanda1000001.txt", second.size()), second));
+    EXPECT_TRUE(SameBytes(Finished("Zorlanda2000001.txt", third.size()), third));
+    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
 
     // The window shows the report of a run that was working.
     const numero end = Frame().GetIntervalEnd();
@@ -160,7 +97,7 @@ TEST_F(WorkerRuns, RunThatFailsSaysWhyInABox)
     EXPECT_EQ(box->text(), "Errore: ultimo.txt non contiene un numero valido; nessun intervallo richiesto.");
     EXPECT_EQ(box->windowTitle().trimmed(), "");
     EXPECT_EQ(box->buttons().size(), 1);
-    EXPECT_EQ(contentOf("ultimo.txt"), "abc");
+    EXPECT_EQ(FileBytes("ultimo.txt"), "abc");
     box->button(QMessageBox::Ok)->click();
     Settle();
     EXPECT_EQ(MainWindow().findChild<QMessageBox*>(), nullptr);
@@ -220,13 +157,9 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
         ASSERT_TRUE(engine.Run());
     }
     // The runs that had claimed an interval when the program ended.
-    const int end = std::stoi(contentOf("ultimo.txt"));
+    const int end = std::stoi(FileBytes("ultimo.txt"));
     EXPECT_GE(end, 1000000);
-    const Numbers numbers(end + 1000);
-    EXPECT_EQ(contentOf("numeriPrimi0.txt"), listFile(numbers.Primes(2, 1000999)));
-    EXPECT_EQ(contentOf("Zorlanda0.txt"), listFile(numbers.NonPrimes(4, 1000998)));
-    for (int m = 1000000; m < end; m += 1000000)
-        EXPECT_EQ(contentOf("Zorlanda" + std::to_string(m + 1) + ".txt"), listFile(numbers.NonPrimes(m, m + 1000999)));
+    ExpectFolderComplete(static_cast<std::uint64_t>(end));
     fs::current_path(previous);
     fs::remove_all(folder);
 }

@@ -1,27 +1,18 @@
-#pragma once
+#include "oracle.h"
 
-#include <gtest/gtest.h>
 #include <primesieve.hpp>
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-#include <string>
-#include <vector>
 
-// Expected engine output built from primesieve, an independent prime
-// generator, never from the engine itself.
-
-inline std::vector<std::uint64_t> PrimesBetween(std::uint64_t from, std::uint64_t to)
+std::vector<std::uint64_t> PrimesBetween(std::uint64_t from, std::uint64_t to)
 {
     std::vector<std::uint64_t> primes;
     primesieve::generate_primes(from, to, &primes);
     return primes;
 }
 
-// Composite numbers from `from` to `to`, both included.
-inline std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to)
+std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to)
 {
     const auto primes = PrimesBetween(from, to);
     std::vector<std::uint64_t> result;
@@ -35,8 +26,7 @@ inline std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint
     return result;
 }
 
-// The bytes a single write of these numbers puts into a list file.
-inline std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
+std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
 {
     std::string bytes;
     bytes.reserve(numbers.size() * 10);
@@ -49,14 +39,18 @@ inline std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
     return bytes;
 }
 
-inline std::string FileBytes(const std::string& path)
+std::string FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Compares file contents without printing megabytes: size and first difference.
-inline testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected)
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected)
 {
     if (actual == expected)
         return testing::AssertionSuccess();
@@ -66,9 +60,4 @@ inline testing::AssertionResult SameBytes(const std::string& actual, const std::
     return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
                                        << " were expected; first difference at byte " << at << ": \""
                                        << actual.substr(at, 40) << "\" instead of \"" << expected.substr(at, 40) << "\"";
-}
-
-inline void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }

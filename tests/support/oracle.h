@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Expected engine output built from primesieve, an independent prime
+// generator, never from the engine itself.
+
+std::vector<std::uint64_t> PrimesBetween(std::uint64_t from, std::uint64_t to);
+
+// Composite numbers from `from` to `to`, both included.
+std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to);
+
+// The bytes a single write of these numbers puts into a list file: each
+// number followed by a TAB, CR LF after every tenth.
+std::string ListFileBytes(const std::vector<std::uint64_t>& numbers);
+
+std::string FileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Compares file contents without printing megabytes: size and first difference.
+testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);

@@ -1,0 +1,35 @@
+#include "temporary_folder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+TemporaryFolder::TemporaryFolder(const std::string& name)
+    : Folder(std::filesystem::temp_directory_path() / ("zorlanda-" + name + "-" + std::to_string(getpid()))),
+      Previous(std::filesystem::current_path())
+{
+    Empty();
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    std::filesystem::current_path(Previous);
+    std::filesystem::remove_all(Folder);
+}
+
+void TemporaryFolder::Empty()
+{
+    std::filesystem::current_path(Previous);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    std::filesystem::current_path(Folder);
+}
+
+std::vector<std::string> TemporaryFolder::FileNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh, empty folder that the process works in while the object lives,
+// as the engine reads and writes its files in the folder it runs in.
+class TemporaryFolder {
+public:
+    // Named after `name` and the process, so that tests and benchmarks that
+    // run side by side never share one.
+    explicit TemporaryFolder(const std::string& name);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    // Starts over in an empty folder.
+    void Empty();
+    const std::filesystem::path& Path() const { return Folder; }
+    // The names of the files in it, sorted.
+    std::vector<std::string> FileNames() const;
+
+private:
+    std::filesystem::path Folder;
+    std::filesystem::path Previous;
+};
