@@ -54,7 +54,6 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    bool IsOpen() const { return Fd >= 0; }
     int Descriptor() const { return Fd; }
     Status Close();
 
