@@ -68,6 +68,9 @@ private:
     Status CreateTemporary(const std::string& finalName, std::string& name, File& file);
     Status LengthBeforeClaim(Claim& claim, const std::string& name, std::uint64_t& length);
     Status NewClaim(numero marker, Claim& claim);
+    // Opens the file and locks it, waiting or not; true when it still bears
+    // the name, left behind by a run that ended before it was done with it.
+    bool LockLeftBehind(const std::string& name, bool wait, File& file);
     bool TakeOver(numero marker, Claim& claim);
     void RemoveDeadTemporaries(const std::vector<std::string>& names);
 

@@ -30,20 +30,27 @@ std::vector<std::pair<std::string, std::uint64_t>> ParseRecord(std::string_view 
 
 }  // namespace
 
-bool Folder::TakeOver(numero marker, Claim& claim)
+bool Folder::LockLeftBehind(const std::string& name, bool wait, File& file)
 {
-    const std::string name = ClaimRecordName(marker);
     int fd = -1;
     if (!Files->OpenForUpdate(name, false, fd).ok())
         return false;
-    File record(*Files, fd);
-    // Locked: its run is alive. Renamed away meanwhile: its run finished.
+    file = File(*Files, fd);
+    // Locked: its run is alive. Removed or renamed away meanwhile: its run
+    // finished with it.
     bool same = false;
-    if (!Files->Lock(fd, false).ok() || !Files->StillNamed(fd, name, same).ok() || !same)
+    return Files->Lock(fd, wait).ok() && Files->StillNamed(fd, name, same).ok() && same;
+}
+
+bool Folder::TakeOver(numero marker, Claim& claim)
+{
+    const std::string name = ClaimRecordName(marker);
+    File record;
+    if (!LockLeftBehind(name, false, record))
         return false;
     char text[4096];
     std::size_t size = 0;
-    if (!Files->Read(fd, text, sizeof text, size).ok())
+    if (!Files->Read(record.Descriptor(), text, sizeof text, size).ok())
         return false;
     claim.Marker = marker;
     claim.Redone = true;
@@ -83,12 +90,7 @@ void Folder::RemoveDeadTemporaries(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         if (!IsTemporaryName(name))
             continue;
-        int fd = -1;
-        if (!Files->OpenForUpdate(name, false, fd).ok())
-            continue;
-        const File file(*Files, fd);
-        bool same = false;
-        if (Files->Lock(fd, false).ok() && Files->StillNamed(fd, name, same).ok() && same)
+        if (File file; LockLeftBehind(name, false, file))
             Files->Remove(name);
     }
 }
@@ -156,11 +158,6 @@ Status Folder::Finish(Claim& claim)
 
 bool Folder::WaitForFirstMillion()
 {
-    const std::string name = ClaimRecordName(numero(0));
-    int fd = -1;
-    if (!Files->OpenForUpdate(name, false, fd).ok())
-        return false;
-    const File record(*Files, fd);
-    bool same = false;
-    return Files->Lock(fd, true).ok() && Files->StillNamed(fd, name, same).ok() && same;
+    File record;
+    return LockLeftBehind(ClaimRecordName(numero(0)), true, record);
 }
