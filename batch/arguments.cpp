@@ -22,6 +22,7 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
         {"intervalli", required_argument, nullptr, 'n'},
         {"paralleli", required_argument, nullptr, 'k'},
         {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'v'},
         {nullptr, 0, nullptr, 0},
     };
     request = BatchRequest{0, cores};
@@ -34,6 +35,8 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
         switch (option) {
         case 'h':
             return Parsed::Help;
+        case 'v':
+            return Parsed::Version;
         case 'n':
         case 'k':
             if (!PositiveWholeNumber(optarg, option == 'n' ? request.Intervals : request.Parallel)) {
@@ -77,5 +80,12 @@ std::string UsageText(const char* program)
            "Ctrl+C esce subito, e gli intervalli interrotti saranno rifatti.\n"
            "\n"
            "Stato d'uscita: 0 tutti gli intervalli scritti, 1 errore, 2 argomenti non\n"
-           "validi, 130 interrotto.\n";
+           "validi, 130 interrotto.\n"
+           "\n"
+           "--version scrive il nome e la versione del programma.\n";
+}
+
+std::string VersionText()
+{
+    return "Generatore Zorlanda " PROGRAM_VERSION "\n";
 }

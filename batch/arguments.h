@@ -9,11 +9,15 @@ struct BatchRequest {
     std::uint64_t Parallel = 0;
 };
 
-enum class Parsed { Run, Help, Invalid };
+enum class Parsed { Run, Help, Version, Invalid };
 
-// Reads "--intervalli N [--paralleli K]" or "--help". On Invalid, `error`
-// holds one line for the user; without --paralleli, Parallel is `cores`.
+// Reads "--intervalli N [--paralleli K]", "--help" or "--version". On
+// Invalid, `error` holds one line for the user; without --paralleli,
+// Parallel is `cores`.
 Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& request, std::string& error);
 
 // The usage text that --help prints.
 std::string UsageText(const char* program);
+
+// The line that --version prints: the program's name and the build's version.
+std::string VersionText();

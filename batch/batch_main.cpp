@@ -23,6 +23,9 @@ int BatchMain(int argc, char* argv[])
     case Parsed::Help:
         std::fputs(UsageText(program.c_str()).c_str(), stdout);
         return 0;
+    case Parsed::Version:
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
     case Parsed::Invalid:
         std::fprintf(stderr, "%s: %s (--help per l'uso)\n", program.c_str(), error.c_str());
         return invalidArgumentsStatus;
