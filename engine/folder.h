@@ -41,6 +41,10 @@ public:
     Status ClaimInterval(numero highest, Claim& claim);
     // The run has written all its files: the claim goes.
     Status Finish(Claim& claim);
+    // Leaves the interval after `marker` as a run that ended before finishing
+    // it leaves it: the next claims take it up again, the lowest first, and
+    // write its files whole.
+    Status MarkForRedo(numero marker);
 
     // Replaces the list file by what it held before the claim's first write
     // to it, followed by the list.

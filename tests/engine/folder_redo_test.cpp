@@ -1,0 +1,91 @@
+// An interval marked for redo is taken up by the next claims as one that a
+// run left unfinished, and its files are written whole whatever they held.
+
+#include "engine_lists.h"
+#include "file_names.h"
+#include "folder.h"
+#include "oracle.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using Redo = WorkingFolder;
+
+const numero noLimit = numero(2000000000, 0);
+
+TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
+{
+    WriteFileBytes("ultimo.txt", "5000000");
+    WriteFileBytes("Zorlanda3000001.txt", "3000000\t3000001\t30");
+    WriteFileBytes("Zorlanda0.txt", "4\t6\t4\t6\t");
+    WriteFileBytes("numeriPrimi0.txt", "2\t3\t5\t2\t");
+    Folder folder;
+    ASSERT_TRUE(folder.MarkForRedo(numero(3000000)).ok());
+    ASSERT_TRUE(folder.MarkForRedo(numero(0)).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
+
+    const OwnedList list({4, 6, 8});
+    Claim first;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, first).ok());
+    EXPECT_EQ(first.Marker, numero(0));
+    EXPECT_TRUE(first.Redone);
+    ASSERT_TRUE(folder.WriteListFile(first, numero(0), list.first, true).ok());
+    ASSERT_TRUE(folder.WriteListFile(first, numero(0), list.first, false).ok());
+    ASSERT_TRUE(folder.Finish(first).ok());
+    EXPECT_EQ(FileBytes("numeriPrimi0.txt"), "4\t6\t8\t");
+    EXPECT_EQ(FileBytes("Zorlanda0.txt"), "4\t6\t8\t");
+
+    Claim second;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, second).ok());
+    EXPECT_EQ(second.Marker, numero(3000000));
+    EXPECT_TRUE(second.Redone);
+    ASSERT_TRUE(folder.WriteListFile(second, numero(3000001), list.first, false).ok());
+    ASSERT_TRUE(folder.Finish(second).ok());
+    EXPECT_EQ(FileBytes("Zorlanda3000001.txt"), "4\t6\t8\t");
+
+    Claim third;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, third).ok());
+    EXPECT_EQ(third.Marker, numero(5000000));
+    EXPECT_FALSE(third.Redone);
+    EXPECT_EQ(FileBytes("ultimo.txt"), "6000000");
+}
+
+// A marker set by hand between 1 and 999,999: the run writes the first
+// million's files and its own.
+TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
+{
+    WriteFileBytes("ultimo.txt", "2500000");
+    for (const char* name : {"numeriPrimi0.txt", "Zorlanda0.txt", "Zorlanda500001.txt"})
+        WriteFileBytes(name, "old\t");
+    Folder folder;
+    ASSERT_TRUE(folder.MarkForRedo(numero(500000)).ok());
+    Claim claim;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+    EXPECT_EQ(claim.Marker, numero(500000));
+    const OwnedList list({9});
+    for (const auto& [n, primeList] : {std::pair(0, true), std::pair(0, false), std::pair(500001, false)}) {
+        ASSERT_TRUE(folder.WriteListFile(claim, numero(n), list.first, primeList).ok());
+        EXPECT_EQ(FileBytes(ListFileName(numero(n), primeList)), "9\t");
+    }
+}
+
+// An interval that a live run holds keeps its record as it stands.
+TEST_F(Redo, IntervalInFlightStaysWithItsRun)
+{
+    Folder folder;
+    Claim live;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, live).ok());
+    const std::string record = ClaimRecordName(live.Marker);
+    const std::string before = FileBytes(record);
+    ASSERT_TRUE(folder.MarkForRedo(live.Marker).ok());
+    EXPECT_EQ(FileBytes(record), before);
+    Claim next;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
+    EXPECT_EQ(next.Marker, numero(1000000));
+}
+
+}  // namespace
