@@ -1,7 +1,7 @@
 #include "status.h"
 
-#include <cerrno>
-#include <cstring>
+#include <locale.h>
+#include <string.h>
 
 Status Status::Failure(std::string what, int error)
 {
@@ -24,30 +24,12 @@ std::string Status::Text() const
 
 std::string Reason(int error)
 {
-    switch (error) {
-    case ENOSPC:
-        return "spazio su disco esaurito";
-    case EDQUOT:
-        return "quota del disco esaurita";
-    case EACCES:
-    case EPERM:
-        return "permesso negato";
-    case EROFS:
-        return "cartella di sola lettura";
-    case ENOENT:
-        return "file inesistente";
-    case EISDIR:
-        return "e' una cartella";
-    case ELOOP:
-        return "e' un collegamento simbolico";
-    case EIO:
-        return "errore di lettura o scrittura sul disco";
-    case ENOLCK:
-        return "blocchi non disponibili";
-    case EMFILE:
-    case ENFILE:
-        return "troppi file aperti";
-    default:
-        return std::strerror(error);
-    }
+    // The C library's own Italian texts, which need the Italian locale.
+    static const locale_t italian = newlocale(LC_ALL_MASK, "it_IT.UTF-8", locale_t{});
+    if (italian != locale_t{})
+        return strerror_l(error, italian);
+    // Without it the library speaks English only; the error's name reads
+    // the same in any language.
+    const char* const name = strerrorname_np(error);
+    return "errore di sistema " + (name != nullptr ? std::string(name) : std::to_string(error));
 }

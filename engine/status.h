@@ -23,5 +23,6 @@ private:
     int ErrorNumber = 0;
 };
 
-// The system's error number as the program's users read it.
+// The system's error number as the program's users read it: the C
+// library's Italian text.
 std::string Reason(int error);

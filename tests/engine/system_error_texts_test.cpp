@@ -1,0 +1,51 @@
+// The system's errors reach the user in Italian, in the C library's own
+// words, also those the program has no text of its own for.
+
+#include "status.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+TEST(SystemErrorTexts, AreTheCLibrarysItalianOnes)
+{
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOMEM, "Impossibile allocare memoria"},
+        {EEXIST, "File già esistente"},
+        {ENOSPC, "Spazio esaurito sul device"},
+        {EACCES, "Permesso negato"},
+        {EROFS, "File system in sola lettura"},
+        {EISDIR, "È una directory"},
+        {ENOTDIR, "Non è una directory"},
+        {EIO, "Errore di input/output"},
+        {ENOLCK, "Nessun lock disponibile"},
+        {9999, "Errore sconosciuto 9999"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Reason(c.error), c.text) << c.error;
+    EXPECT_EQ(Status::Failure("impossibile leggere la cartella", ENOMEM).Text(),
+              "impossibile leggere la cartella (Impossibile allocare memoria)");
+}
+
+// Without the Italian locale the C library has only English texts; the
+// error's name takes their place.
+TEST(SystemErrorTexts, WithoutTheItalianLocaleNameTheError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto reasons = [] {
+        // The C library looks for locales only here.
+        setenv("LOCPATH", "/nonexistent", 1);
+        std::fprintf(stderr, "%s|%s", Reason(ENOMEM).c_str(), Reason(9999).c_str());
+        std::exit(0);
+    };
+    EXPECT_EXIT(reasons(), ::testing::ExitedWithCode(0), "^errore di sistema ENOMEM\\|errore di sistema 9999$");
+}
+
+}  // namespace
