@@ -30,7 +30,7 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
     // is not an option, which is then refused below.
     opterr = 0;
     optind = 0;
-    for (int option; (option = getopt_long(argc, argv, "+:", options, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, "+:h", options, nullptr)) != -1;) {
         const char* const given = argv[optind - 1];
         switch (option) {
         case 'h':

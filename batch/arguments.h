@@ -11,9 +11,9 @@ struct BatchRequest {
 
 enum class Parsed { Run, Help, Version, Invalid };
 
-// Reads "--intervalli N [--paralleli K]", "--help" or "--version". On
-// Invalid, `error` holds one line for the user; without --paralleli,
-// Parallel is `cores`.
+// Reads "--intervalli N [--paralleli K]", "--help" (also "-h") or
+// "--version". On Invalid, `error` holds one line for the user; without
+// --paralleli, Parallel is `cores`.
 Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& request, std::string& error);
 
 // The usage text that --help prints.

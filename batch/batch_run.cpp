@@ -30,6 +30,7 @@ bool RedrawingTerminal()
 struct Batch {
     const std::uint64_t Intervals;
     ProgressDisplay Display;
+    Interrupts& Events;
     std::atomic<std::uint64_t> Started{0};
     std::atomic<bool> Stop{false};
     std::atomic<bool> Failed{false};
@@ -52,7 +53,9 @@ void Runs(Batch& batch, std::size_t run)
         batch.Failed = true;
         batch.Stop = true;
     }
-    --batch.Working;
+    // The batch ends with its last run, not at the next redraw.
+    if (--batch.Working == 0)
+        batch.Events.Wake();
 }
 
 }  // namespace
@@ -63,7 +66,7 @@ int RunBatch(const BatchRequest& request)
     // Runs beyond the slots would wait inside the engine and could claim
     // after an interrupt has stopped the batch.
     const std::size_t threads = std::min<std::uint64_t>({request.Parallel, request.Intervals, RunSlotCount()});
-    Batch batch{request.Intervals, ProgressDisplay(request.Intervals, threads, RedrawingTerminal())};
+    Batch batch{request.Intervals, ProgressDisplay(request.Intervals, threads, RedrawingTerminal()), interrupts};
     batch.Display.Redraw();
 
     std::vector<std::thread> workers;

@@ -1,7 +1,11 @@
 #include "interrupts.h"
 
-#include <csignal>
-#include <ctime>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 Interrupts::Interrupts()
 {
@@ -9,12 +13,29 @@ Interrupts::Interrupts()
     sigaddset(&Signals, SIGINT);
     sigaddset(&Signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
+    SignalEvents = signalfd(-1, &Signals, SFD_CLOEXEC);
+    WakeEvents = eventfd(0, EFD_CLOEXEC);
+}
+
+Interrupts::~Interrupts()
+{
+    close(SignalEvents);
+    close(WakeEvents);
 }
 
 bool Interrupts::Arrived(std::chrono::milliseconds wait)
 {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-    const timespec timeout{static_cast<time_t>(seconds.count()),
-                           static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
-    return sigtimedwait(&Signals, nullptr, &timeout) > 0;
+    // A descriptor the system could not make is left out of the wait.
+    pollfd events[] = {{SignalEvents, POLLIN, 0}, {WakeEvents, POLLIN, 0}};
+    if (poll(events, 2, static_cast<int>(wait.count())) <= 0 || !(events[0].revents & POLLIN))
+        return false;
+    signalfd_siginfo signal{};
+    return read(SignalEvents, &signal, sizeof signal) == sizeof signal;
+}
+
+void Interrupts::Wake()
+{
+    const std::uint64_t one = 1;
+    // Fails only when the count would overflow, which leaves it readable.
+    [[maybe_unused]] const ssize_t written = write(WakeEvents, &one, sizeof one);
 }

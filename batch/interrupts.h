@@ -9,9 +9,17 @@
 class Interrupts {
 public:
     Interrupts();
+    ~Interrupts();
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
+
     // True when an interrupt came within the wait.
     bool Arrived(std::chrono::milliseconds wait);
+    // From any thread: the current wait and every later one end at once.
+    void Wake();
 
 private:
     sigset_t Signals;
+    int SignalEvents;
+    int WakeEvents;
 };

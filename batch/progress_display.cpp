@@ -90,7 +90,7 @@ void ProgressDisplay::Finish()
     }
     Finished = true;
     const BatchFigures figures = Figures();
-    Put(SummaryLine(figures.Written, Intervals, figures.Seconds) + "\n");
+    Put(SummaryLine(figures.Written, Intervals, figures.Seconds, figures.Stopping) + "\n");
 }
 
 std::uint64_t ProgressDisplay::WrittenCount()
@@ -105,13 +105,11 @@ BatchFigures ProgressDisplay::Figures()
     BatchFigures figures;
     figures.Written = WrittenIntervals;
     figures.Intervals = Intervals;
-    figures.Target = Intervals;
+    figures.Stopping = Stopped;
     figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     for (const Run& run : Runs)
         if (run.InFlight)
             figures.Runs.push_back(run.Figures);
-    if (Stopped)
-        figures.Target = WrittenIntervals + figures.Runs.size();
     return figures;
 }
 

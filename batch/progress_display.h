@@ -21,7 +21,7 @@ public:
     void Written(std::size_t run, std::uint64_t marker);
     // The run ended without writing its interval.
     void Ended(std::size_t run);
-    // No more claims: the time left counts only the runs in flight.
+    // Interrupted: no more claims, the runs in flight finish.
     void Stopping();
     // A line of its own, never glued to the progress line.
     void Say(const std::string& text);

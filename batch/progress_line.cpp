@@ -26,12 +26,19 @@ std::string Clock(double seconds)
     return text;
 }
 
-std::string Interval(std::uint64_t marker)
+// "1 intervallo", "2 intervalli".
+std::string Intervals(std::size_t count)
 {
-    return std::to_string(marker + 1) + "-" + std::to_string(marker + IntervalSize);
+    return std::to_string(count) + (count == 1 ? " intervallo" : " intervalli");
 }
 
 }  // namespace
+
+std::string IntervalName(std::uint64_t marker)
+{
+    // The first million's sieve starts from 0.
+    return std::to_string(marker == 0 ? 0 : marker + 1) + "  -  " + std::to_string(marker + IntervalSize);
+}
 
 std::string ProgressLine(const BatchFigures& figures, std::size_t width)
 {
@@ -41,20 +48,27 @@ std::string ProgressLine(const BatchFigures& figures, std::size_t width)
     const double rate = figures.Seconds > 0 ? work / figures.Seconds : 0;
 
     std::string line = std::to_string(figures.Written) + "/" + std::to_string(figures.Intervals) + " intervalli | ";
-    if (figures.Runs.empty()) {
+    if (figures.Stopping) {
+        const std::size_t finishing = figures.Runs.size();
+        line += "in chiusura";
+        if (finishing > 0)
+            line += std::string(finishing == 1 ? ": finisce " : ": finiscono ") + Intervals(finishing) + " in corso";
+    } else if (figures.Runs.empty()) {
         line += "nessuno in corso";
     } else {
         // The lowest interval in flight: the one the folder's next gap waits for.
         const RunInFlight& lowest = *std::min_element(
             figures.Runs.begin(), figures.Runs.end(),
             [](const RunInFlight& a, const RunInFlight& b) { return a.Marker < b.Marker; });
-        line += Interval(lowest.Marker) + ": " +
+        line += IntervalName(lowest.Marker) + ": " +
                 (lowest.Done < 1 ? std::to_string(static_cast<int>(lowest.Done * 100)) + "%" : "in scrittura");
         if (figures.Runs.size() > 1)
             line += " (+" + std::to_string(figures.Runs.size() - 1) + ")";
     }
     if (rate > 0) {
-        const double left = std::max(0.0, static_cast<double>(figures.Target) - work) / rate;
+        // Once interrupted, the batch ends with the runs in flight.
+        const std::uint64_t target = figures.Stopping ? figures.Written + figures.Runs.size() : figures.Intervals;
+        const double left = std::max(0.0, static_cast<double>(target) - work) / rate;
         line += " | " + Decimal(rate, 2) + "/s | mancano " + Clock(left);
     } else {
         line += " | --/s | mancano --";
@@ -66,13 +80,13 @@ std::string ProgressLine(const BatchFigures& figures, std::size_t width)
 
 std::string WrittenLine(std::uint64_t marker, std::uint64_t written, std::uint64_t intervals)
 {
-    return "Scritto l'intervallo da " + std::to_string(marker + 1) + " a " + std::to_string(marker + IntervalSize) +
-           " (" + std::to_string(written) + " di " + std::to_string(intervals) + ").";
+    return "Scritto l'intervallo " + IntervalName(marker) + " (" + std::to_string(written) + " di " +
+           std::to_string(intervals) + ").";
 }
 
-std::string SummaryLine(std::uint64_t written, std::uint64_t intervals, double seconds)
+std::string SummaryLine(std::uint64_t written, std::uint64_t intervals, double seconds, bool interrupted)
 {
-    return "Intervalli scritti: " + std::to_string(written) + " su " + std::to_string(intervals) + " in " +
-           Decimal(seconds, 1) + " s (" + Decimal(seconds > 0 ? static_cast<double>(written) / seconds : 0, 2) +
-           " al secondo).";
+    return std::string(interrupted ? "Interrotto. " : "") + "Intervalli scritti: " + std::to_string(written) +
+           " su " + std::to_string(intervals) + " in " + Decimal(seconds, 1) + " s (" +
+           Decimal(seconds > 0 ? static_cast<double>(written) / seconds : 0, 2) + " al secondo).";
 }

@@ -16,15 +16,18 @@ struct RunInFlight {
 struct BatchFigures {
     std::uint64_t Written = 0;
     std::uint64_t Intervals = 0;
-    // Where the batch will stop: Intervals, or fewer once it stops claiming.
-    std::uint64_t Target = 0;
+    // Interrupted: no more claims, only the runs in flight finish.
+    bool Stopping = false;
     double Seconds = 0;
     std::vector<RunInFlight> Runs;
 };
 
-// "3/20 intervalli | 4000001-5000000: 45% (+1) | 0,84/s | mancano 0:00:20",
+// The interval after `marker` as the progress window names it:
+// "1000001  -  2000000", and "0  -  1000000" for the first million.
+std::string IntervalName(std::uint64_t marker);
+// "3/20 intervalli | 4000001  -  5000000: 45% (+1) | 0,84/s | mancano 0:00:20",
 // at most `width` characters (0: no bound).
 std::string ProgressLine(const BatchFigures& figures, std::size_t width);
 // One line for each interval written, where the line is not redrawn.
 std::string WrittenLine(std::uint64_t marker, std::uint64_t written, std::uint64_t intervals);
-std::string SummaryLine(std::uint64_t written, std::uint64_t intervals, double seconds);
+std::string SummaryLine(std::uint64_t written, std::uint64_t intervals, double seconds, bool interrupted);

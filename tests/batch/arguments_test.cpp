@@ -25,14 +25,28 @@ std::string Shown(const std::vector<std::string>& arguments)
     return shown;
 }
 
+Parsed Parse(const std::vector<std::string>& arguments, BatchRequest& request, std::string& error)
+{
+    std::vector<std::string> words = {"generatore_zorlanda"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return ParseArguments(static_cast<int>(words.size()), argv.data(), cores, request, error);
+}
+
 TEST(Arguments, AreReadAsTheUserMeantThem)
 {
     const std::vector<Case> cases = {
         {{"--intervalli", "3"}, Parsed::Run, {3, cores}},
         {{"--intervalli=3", "--paralleli=2"}, Parsed::Run, {3, 2}},
         {{"--paralleli", "1", "--intervalli", "18446744073709551615"}, Parsed::Run, {18446744073709551615u, 1}},
+        {{"--intervalli", "3", "--intervalli", "5"}, Parsed::Run, {5, cores}},
         {{"--help"}, Parsed::Help, {}},
+        {{"-h"}, Parsed::Help, {}},
         {{"--intervalli", "3", "--help"}, Parsed::Help, {}},
+        {{"--intervalli", "3", "-h"}, Parsed::Help, {}},
         {{"--version"}, Parsed::Version, {}},
         {{"--version", "--intervalli", "tre"}, Parsed::Version, {}},
         {{"--intervalli", "0"}, Parsed::Invalid, {}},
@@ -42,21 +56,50 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
         {{"--intervalli", "3", "altro"}, Parsed::Invalid, {}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> words = {"generatore_zorlanda"};
-        words.insert(words.end(), c.Arguments.begin(), c.Arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
         BatchRequest request;
         std::string error;
-        const Parsed parsed = ParseArguments(static_cast<int>(words.size()), argv.data(), cores, request, error);
+        const Parsed parsed = Parse(c.Arguments, request, error);
         EXPECT_EQ(parsed, c.Expected) << Shown(c.Arguments) << ": " << error;
         if (parsed == Parsed::Run) {
             EXPECT_EQ(request.Intervals, c.Request.Intervals) << Shown(c.Arguments);
             EXPECT_EQ(request.Parallel, c.Request.Parallel) << Shown(c.Arguments);
         }
         EXPECT_EQ(error.empty(), parsed != Parsed::Invalid) << Shown(c.Arguments) << ": " << error;
+    }
+}
+
+TEST(Arguments, RefusedWithOneLineThatSaysWhy)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{}, "manca --intervalli N"},
+        {{"--intervalli"}, "manca il numero dopo --intervalli"},
+        {{"--intervalli", "0"}, "--intervalli vuole un numero intero positivo, non \"0\""},
+        {{"--intervalli", "-3"}, "--intervalli vuole un numero intero positivo, non \"-3\""},
+        {{"--intervalli", "+3"}, "--intervalli vuole un numero intero positivo, non \"+3\""},
+        {{"--intervalli", "tre"}, "--intervalli vuole un numero intero positivo, non \"tre\""},
+        {{"--intervalli", "3x"}, "--intervalli vuole un numero intero positivo, non \"3x\""},
+        {{"--intervalli", "2.5"}, "--intervalli vuole un numero intero positivo, non \"2.5\""},
+        {{"--intervalli", ""}, "--intervalli vuole un numero intero positivo, non \"\""},
+        {{"--intervalli", "18446744073709551616"},
+         "--intervalli vuole un numero intero positivo, non \"18446744073709551616\""},
+        {{"--intervalli", "3", "--paralleli"}, "manca il numero dopo --paralleli"},
+        {{"--intervalli", "3", "--paralleli", "0"}, "--paralleli vuole un numero intero positivo, non \"0\""},
+        {{"--intervalli", "3", "--paralleli", "due"}, "--paralleli vuole un numero intero positivo, non \"due\""},
+        {{"--paralleli", "2"}, "manca --intervalli N"},
+        {{"--intervalli", "3", "--velocissimo"}, "opzione sconosciuta: --velocissimo"},
+        {{"-x"}, "opzione sconosciuta: -x"},
+        {{"-xh"}, "opzione sconosciuta: -x"},
+        {{"--intervalli", "3", "altro"}, "argomento inatteso: altro"},
+        {{"altro", "--help"}, "argomento inatteso: altro"},
+    };
+    for (const auto& c : cases) {
+        BatchRequest request;
+        std::string error;
+        EXPECT_EQ(Parse(c.arguments, request, error), Parsed::Invalid) << Shown(c.arguments);
+        EXPECT_EQ(error, c.error) << Shown(c.arguments);
     }
 }
 

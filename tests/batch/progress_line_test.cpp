@@ -1,0 +1,53 @@
+// The texts a batch shows while it works and when it ends.
+
+#include "progress_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressLine, SaysWhereTheBatchStands)
+{
+    const struct {
+        const char* state;
+        BatchFigures figures;
+        const char* line;
+    } cases[] = {
+        {"just started", {0, 20, false, 0, {}}, "0/20 intervalli | nessuno in corso | --/s | mancano --"},
+        {"the first million, named as the progress window names it",
+         {0, 20, false, 2, {{0, 0.5}}},
+         "0/20 intervalli | 0  -  1000000: 50% | 0,25/s | mancano 0:01:18"},
+        {"the lowest of three in flight",
+         {3, 20, false, 4, {{5000000, 0.9}, {4000000, 0.45}, {6000000, 0.05}}},
+         "3/20 intervalli | 4000001  -  5000000: 45% (+2) | 1,10/s | mancano 0:00:15"},
+        {"writing its file", {1, 2, false, 1, {{1000000, 1.0}}},
+         "1/2 intervalli | 1000001  -  2000000: in scrittura | 2,00/s | mancano 0:00:00"},
+        {"interrupted, two finishing",
+         {3, 301, true, 2, {{5000000, 0.5}, {4000000, 0.5}}},
+         "3/301 intervalli | in chiusura: finiscono 2 intervalli in corso | 2,00/s | mancano 0:00:01"},
+        {"interrupted, one finishing",
+         {3, 301, true, 2, {{4000000, 0.75}}},
+         "3/301 intervalli | in chiusura: finisce 1 intervallo in corso | 1,88/s | mancano 0:00:01"},
+        {"interrupted, none left", {3, 301, true, 2, {}}, "3/301 intervalli | in chiusura | 1,50/s | mancano 0:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressLine(c.figures, 0), c.line) << c.state;
+}
+
+TEST(ProgressLine, FitsTheTerminal)
+{
+    const BatchFigures figures{3, 20, false, 4, {{4000000, 0.45}}};
+    EXPECT_EQ(ProgressLine(figures, 30), "3/20 intervalli | 4000001  -  ");
+}
+
+TEST(ProgressLine, WrittenAndSummaryLines)
+{
+    EXPECT_EQ(WrittenLine(0, 1, 3), "Scritto l'intervallo 0  -  1000000 (1 di 3).");
+    EXPECT_EQ(WrittenLine(41000000, 2, 3), "Scritto l'intervallo 41000001  -  42000000 (2 di 3).");
+    EXPECT_EQ(SummaryLine(3, 3, 1.5, false), "Intervalli scritti: 3 su 3 in 1,5 s (2,00 al secondo).");
+    EXPECT_EQ(SummaryLine(29, 301, 10, true),
+              "Interrotto. Intervalli scritti: 29 su 301 in 10,0 s (2,90 al secondo).");
+    EXPECT_EQ(SummaryLine(0, 5, 0, true), "Interrotto. Intervalli scritti: 0 su 5 in 0,0 s (0,00 al secondo).");
+}
+
+}  // namespace
