@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QShortcut>
 
 namespace {
 
@@ -67,7 +68,11 @@ void TFrameWindow::SetupWindow()
 {
     const TApplication* application = GetApplicationObject();
     const TModule* module = Module ? Module : application ? application->GetModule() : nullptr;
-    if (const TMenuResource* menu = module ? module->FindMenu(MenuId) : nullptr)
-        buildMenu(*static_cast<QMainWindow*>(GetWidget())->menuBar(), *menu, *this);
+    if (const TMenuResource* menu = module ? module->FindMenu(MenuId) : nullptr) {
+        QMenuBar* bar = static_cast<QMainWindow*>(GetWidget())->menuBar();
+        buildMenu(*bar, *menu, *this);
+        // F10 takes the menu bar, as Alt does.
+        new QShortcut(QKeySequence(Qt::Key_F10), GetWidget(), [bar] { bar->setActiveAction(bar->actions().value(0)); });
+    }
     ApplyIcon();
 }

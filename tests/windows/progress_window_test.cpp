@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
@@ -139,8 +140,8 @@ TEST_F(ProgressWindow, MovedToAndClosedFromTheKeyboard)
     Settle();
 }
 
-// Like every window of the program, it shows the program's icon, and the
-// toolkit's own texts in it are Italian.
+// Like every window of the program, it shows the program's icon; its
+// system menu is a Windows MDI child's, in Italian, each access letter once.
 TEST_F(ProgressWindow, CarriesTheProgramIconAndAnItalianSystemMenu)
 {
     QMdiSubWindow* child = Open();
@@ -149,10 +150,92 @@ TEST_F(ProgressWindow, CarriesTheProgramIconAndAnItalianSystemMenu)
     EXPECT_EQ(child->windowIcon().pixmap(32, 32).toImage().convertToFormat(program.format()), program);
 
     QStringList items;
-    for (const QAction* item : child->systemMenu()->actions())
+    QString letters;
+    for (const QAction* item : child->systemMenu()->actions()) {
         items.append(item->text());
-    EXPECT_EQ(items, (QStringList{"&Ripristina", "&Sposta", "Dimen&sione", "Mi&nimizza", "Ma&ssimizza",
-                                  "Sempre in &primo piano", "", "&Chiudi"}));
+        if (item->isSeparator())
+            continue;
+        const QChar letter = item->text().at(item->text().indexOf(u'&') + 1).toLower();
+        EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+        letters += letter;
+    }
+    EXPECT_EQ(items, (QStringList{"&Ripristina", "&Sposta", "Ri&dimensiona", "Riduci a &icona", "I&ngrandisci", "",
+                                  "&Chiudi\tCtrl+F4", "Succ&essiva\tCtrl+F6"}));
+}
+
+// Two child windows, the progress window active, and the keyboard's focus
+// in the frame.
+class ChildKeys : public ProgressWindow {
+protected:
+    void SetUp() override
+    {
+        ProgressWindow::SetUp();
+        Child = Open();
+        ASSERT_TRUE(Child);
+        Other = new TMDIChild(Frame().GetClientWindow(), "Altra");
+        Other->Create();
+        Client().setActiveSubWindow(Child);
+        MainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
+    }
+
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::activePopupWidget();
+        QTest::keyClick(target ? target : QApplication::focusWidget(), key, modifiers);
+        Settle();
+    }
+
+    QPointer<QMdiSubWindow> Child;
+    TMDIChild* Other = nullptr;
+};
+
+// Alt+- opens the active child's system menu, and its access letters
+// choose.
+TEST_F(ChildKeys, SystemMenuFromTheKeyboard)
+{
+    const struct {
+        Qt::Key letter;
+        const char* item;
+        bool maximized, minimized, otherActive;
+    } steps[] = {
+        {Qt::Key_N, "Ingrandisci", true, false, false},
+        {Qt::Key_R, "Ripristina", false, false, false},
+        {Qt::Key_I, "Riduci a icona", false, true, false},
+        {Qt::Key_R, "Ripristina", false, false, false},
+        {Qt::Key_E, "Successiva", false, false, true},
+        {Qt::Key_E, "Successiva", false, false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.item);
+        Press(Qt::Key_Minus, Qt::AltModifier);
+        ASSERT_EQ(QApplication::activePopupWidget(), Client().activeSubWindow()->systemMenu());
+        Press(step.letter);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(Child->isMaximized(), step.maximized);
+        EXPECT_EQ(Child->isMinimized(), step.minimized);
+        EXPECT_EQ(Client().activeSubWindow(), step.otherActive ? Other->GetWidget() : Child.data());
+    }
+    Press(Qt::Key_Minus, Qt::AltModifier);
+    Press(Qt::Key_C);
+    EXPECT_FALSE(Child);
+    EXPECT_EQ(Frame().GetClientWindow().GetChildren(), std::vector<TWindow*>{Other});
+}
+
+// F10 takes the frame's menu bar; Ctrl+W, a closing key elsewhere, is no
+// key of this system.
+TEST_F(ChildKeys, F10TakesTheMenuBarAndCtrlWDoesNothing)
+{
+    Press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(Child);
+    EXPECT_EQ(Client().activeSubWindow(), Child.data());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    Press(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), MainWindow().menuBar()->actions().front()->menu());
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(Child);
 }
 
 TEST_F(ProgressWindow, DrawsTheLatestReportInTwoLines)
