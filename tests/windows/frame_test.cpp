@@ -96,6 +96,7 @@ struct ShownBox {
     QStringList lines;
     int textLeft = -1;
     int buttonsLeft = -2;
+    Qt::WindowFlags flags;
 };
 
 // The lines of a label's text as drawn, each at the place of the line it is
@@ -128,6 +129,7 @@ ShownBox readAndClose()
     shown.title = box->windowTitle();
     shown.text = box->text();
     shown.icon = box->icon();
+    shown.flags = box->windowFlags();
     for (QAbstractButton* button : box->buttons()) {
         shown.buttons.append(button->text());
         shown.buttonIcon |= !button->icon().isNull();
@@ -204,6 +206,44 @@ TEST_F(MessageBoxes, HelpAndAboutShowTheirTextAsWrittenAndOneOkButton)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_TRUE(MainWindow().isVisible());
+}
+
+// A long text without line feeds of its own is broken at spaces into lines
+// of at most about 60 characters; a word longer than that keeps a line to
+// itself. The box's size is fixed: its title bar has only a close button.
+TEST_F(MessageBoxes, LongTextsAreBrokenAtSpaces)
+{
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"Errore: impossibile avviare un nuovo intervallo; il sistema.",
+         {"Errore: impossibile avviare un nuovo intervallo; il sistema."}},
+        {"Errore: impossibile avviare un nuovo intervallo; il sistema. Basta.",
+         {"Errore: impossibile avviare un nuovo intervallo; il sistema.", "Basta."}},
+        {"Errore: impossibile scrivere Zorlanda3000001.txt (Spazio esaurito sul device); l'intervallo "
+         "da 3000001 a 4000000 verra' rifatto da una prossima esecuzione.",
+         {"Errore: impossibile scrivere Zorlanda3000001.txt (Spazio",
+          "esaurito sul device); l'intervallo da 3000001 a 4000000",
+          "verra' rifatto da una prossima esecuzione."}},
+        {"impossibile aprire /srv/calcoli/zorlanda/cartella-condivisa-di-tutte-le-macchine/ultimo.txt "
+         "(È una directory)",
+         {"impossibile aprire",
+          "/srv/calcoli/zorlanda/cartella-condivisa-di-tutte-le-macchine/ultimo.txt",
+          "(È una directory)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShownBox shown;
+        QTimer::singleShot(0, [&] { shown = readAndClose(); });
+        Frame().MessageBox(c.text);
+        ASSERT_TRUE(shown.seen);
+        EXPECT_EQ(shown.lines, c.lines);
+        EXPECT_EQ(shown.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                 Qt::WindowContextHelpButtonHint),
+                  Qt::WindowFlags());
+        EXPECT_TRUE(shown.flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
+    }
 }
 
 class FrameClosing : public ProgramWindows, public ::testing::WithParamInterface<bool> {};

@@ -91,10 +91,12 @@ TEST_F(WorkerRuns, RunThatFailsSaysWhyInABox)
     const std::string complaint = testing::internal::GetCapturedStderr();
     ASSERT_NE(box, nullptr);
     // The toolkit may add notes of its own after it.
-    EXPECT_TRUE(complaint.starts_with(box->text().toStdString() + "\n")) << complaint;
+    EXPECT_TRUE(complaint.starts_with("Errore: ultimo.txt non contiene un numero valido; nessun intervallo "
+                                      "richiesto.\n"))
+        << complaint;
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(box->text(), "Errore: ultimo.txt non contiene un numero valido; nessun intervallo richiesto.");
+    EXPECT_EQ(box->text(), "Errore: ultimo.txt non contiene un numero valido; nessun\nintervallo richiesto.");
     EXPECT_EQ(box->windowTitle().trimmed(), "");
     EXPECT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(FileBytes("ultimo.txt"), "abc");
