@@ -42,7 +42,7 @@ void Runs(Batch& batch, std::size_t run)
 {
     RunOwner owner(batch.Display, run);
     while (!batch.Stop && batch.Started++ < batch.Intervals) {
-        Crivello engine;
+        Crivello engine(PosixFileSystem());
         engine.SetOwner(&owner);
         if (engine.Run()) {
             batch.Display.Written(run, RunOwner::Value(engine.LastClaimed));

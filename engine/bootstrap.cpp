@@ -15,7 +15,7 @@ Status Crivello::Bootstrap()
             FreeList(Primes);
             Primes = PrimesTail = nullptr;
             ComputePrimes(numero(IntervalSize), false);
-            if (const Status stored = firstMillionOwed ? Status() : WorkFolder.ReplacePrimeFile(numero(0), Primes);
+            if (const Status stored = firstMillionOwed ? Status() : WorkFolder.WriteListFile(numero(0), Primes, true);
                 !stored.ok())
                 Complain(stored.Text() + "; i numeri primi sono stati calcolati di nuovo.");
         }
@@ -23,8 +23,8 @@ Status Crivello::Bootstrap()
     }
     IntervalEnd = LastClaimed + numero(IntervalSize);
     ComputePrimes(numero(IntervalSize), true);
-    Status written = WorkFolder.WriteListFile(Claimed, numero(0), Primes, true);
+    Status written = WorkFolder.WriteListFile(numero(0), Primes, true);
     if (written.ok())
-        written = WorkFolder.WriteListFile(Claimed, numero(0), NonPrimes, false);
+        written = WorkFolder.WriteListFile(numero(0), NonPrimes, false);
     return written;
 }

@@ -43,7 +43,7 @@ bool Crivello::Run()
         _myElement* first = nullptr;
         _myElement* last = nullptr;
         SieveInterval(first, last);
-        status = WorkFolder.WriteListFile(Claimed, IntervalStart, first, false);
+        status = WorkFolder.WriteListFile(IntervalStart, first, false);
         FreeList(first, last);
     }
     ReleaseLists();
@@ -66,7 +66,7 @@ void Crivello::ReleaseLists()
 
 void WorkerEntry(void* owner)
 {
-    auto* engine = new Crivello;
+    auto* engine = new Crivello(PosixFileSystem());
     engine->SetOwner(static_cast<Proprietario*>(owner));
     engine->Run();
     delete engine;

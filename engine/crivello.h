@@ -28,7 +28,7 @@ public:
     // The interval this run holds while it works.
     Claim Claimed;
 
-    Crivello() = default;
+    explicit Crivello(FileSystem& files) : WorkFolder(files) {}
     ~Crivello() { ReleaseLists(); }
     Crivello(const Crivello&) = delete;
     Crivello& operator=(const Crivello&) = delete;

@@ -2,10 +2,33 @@
 
 #include "status.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+// An open file of the working folder, closed when it goes. Each call gives
+// its error as a value.
+class File {
+public:
+    virtual ~File() = default;
+
+    // Reads until `size` bytes or the end of the file.
+    virtual Status Read(char* buffer, std::size_t size, std::size_t& got) = 0;
+    virtual Status Write(const char* data, std::size_t size) = 0;
+    virtual Status Size(std::uint64_t& size) = 0;
+    virtual Status Sync() = 0;
+    // Locks the whole file for writing, for as long as it is open, against
+    // every other open file of this or any other process or machine. Without
+    // `wait`, a lock held elsewhere fails as busy.
+    virtual Status Lock(bool wait) = 0;
+    // Whether the name still stands for this file.
+    virtual Status StillNamed(const std::string& name, bool& same) = 0;
+    // Says whether all that was written reached the file system.
+    virtual Status Close() = 0;
+};
 
 // The system calls the engine makes on its working folder, each giving its
 // error as a value. Names are relative to the folder the process works in.
@@ -15,24 +38,12 @@ public:
     virtual ~FileSystem() = default;
 
     // An existing regular file, for reading. Never waits on a special file.
-    virtual Status OpenForReading(const std::string& name, bool followLink, int& fd) = 0;
+    virtual Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) = 0;
     // An existing regular file, or with `create` a new one, for reading and
     // writing; a symbolic link is refused.
-    virtual Status OpenForUpdate(const std::string& name, bool create, int& fd) = 0;
+    virtual Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) = 0;
     // A new file under a name that nothing, not even a link, holds yet.
-    virtual Status CreateNew(const std::string& name, int& fd) = 0;
-    // Reads until `size` bytes or the end of the file.
-    virtual Status Read(int fd, char* buffer, std::size_t size, std::size_t& got) = 0;
-    virtual Status Write(int fd, const char* data, std::size_t size) = 0;
-    virtual Status Size(int fd, std::uint64_t& size) = 0;
-    virtual Status Sync(int fd) = 0;
-    virtual Status Close(int fd) = 0;
-    // Locks the whole file for writing, for as long as this descriptor is
-    // open, against every other descriptor of this or any other process or
-    // machine. Without `wait`, a lock held elsewhere fails with EWOULDBLOCK.
-    virtual Status Lock(int fd, bool wait) = 0;
-    // Whether the name still stands for the file open as fd.
-    virtual Status StillNamed(int fd, const std::string& name, bool& same) = 0;
+    virtual Status CreateNew(const std::string& name, std::unique_ptr<File>& file) = 0;
     virtual Status Rename(const std::string& from, const std::string& to) = 0;
     virtual Status Remove(const std::string& name) = 0;
     // Makes the folder's entries (new names, renames) durable.
@@ -43,21 +54,5 @@ public:
 // The system's own.
 FileSystem& PosixFileSystem();
 
-// An open file, closed when it goes.
-class File {
-public:
-    File() = default;
-    File(FileSystem& files, int fd) : Files(&files), Fd(fd) {}
-    File(File&& other) noexcept : Files(other.Files), Fd(other.Fd) { other.Fd = -1; }
-    File& operator=(File&& other) noexcept;
-    ~File() { Close(); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    int Descriptor() const { return Fd; }
-    Status Close();
-
-private:
-    FileSystem* Files = nullptr;
-    int Fd = -1;
-};
+// The failure of a system call, its kind told by its error number.
+Status SystemFailure(std::string call, int error);

@@ -5,9 +5,8 @@
 #include "numero.h"
 #include "status.h"
 
-#include <cstdint>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 // An interval held by a run. Its record in the folder stays locked for as
@@ -23,10 +22,7 @@ public:
 private:
     friend class Folder;
     std::string RecordName;
-    File Record;
-    // Each list file the run writes, with its length before the run's
-    // first write to it: a run done again writes the same file.
-    std::vector<std::pair<std::string, std::uint64_t>> Lengths;
+    std::unique_ptr<File> Record;
 };
 
 // The working folder: the marker, the list files, and the claims of the runs
@@ -34,7 +30,7 @@ private:
 // share the folder. A file under its final name is always whole.
 class Folder {
 public:
-    explicit Folder(FileSystem& files = PosixFileSystem()) : Files(&files) {}
+    explicit Folder(FileSystem& files) : Files(&files) {}
 
     // Claims the lowest interval that a run left unfinished, or else the one
     // after the marker, provided the marker is at most `highest`.
@@ -46,11 +42,9 @@ public:
     // write its files whole.
     Status MarkForRedo(numero marker);
 
-    // Replaces the list file by what it held before the claim's first write
-    // to it, followed by the list.
-    Status WriteListFile(Claim& claim, numero n, const _myElement* list, bool primeList);
-    // Replaces the prime list file by the list alone.
-    Status ReplacePrimeFile(numero n, const _myElement* primes);
+    // Replaces the list file, whatever it held, by the list: a run done
+    // again writes the same file.
+    Status WriteListFile(numero n, const _myElement* list, bool primeList);
     // Appends the numbers of the prime list file to the list.
     Status ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail);
     // Waits while a run of any process computes the first million. True when
@@ -69,12 +63,12 @@ private:
     // And syncs the folder, so that the new file outlasts a power cut.
     template <class Fill>
     Status ReplaceDurably(const std::string& name, Fill fill);
-    Status CreateTemporary(const std::string& finalName, std::string& name, File& file);
-    Status LengthBeforeClaim(Claim& claim, const std::string& name, std::uint64_t& length);
+    Status CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<File>& file);
     Status NewClaim(numero marker, Claim& claim);
-    // Opens the file and locks it, waiting or not; true when it still bears
-    // the name, left behind by a run that ended before it was done with it.
-    bool LockLeftBehind(const std::string& name, bool wait, File& file);
+    // Opens the file and locks it, waiting or not. Busy while a run works
+    // with it; not found when its run is done with it, as it was removed
+    // or renamed away meanwhile.
+    Status LockLeftBehind(const std::string& name, bool wait, std::unique_ptr<File>& file);
     bool TakeOver(numero marker, Claim& claim);
     void RemoveDeadTemporaries(const std::vector<std::string>& names);
 

@@ -3,73 +3,41 @@
 #include "page_sieve.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <string_view>
 
-namespace {
-
-// A record holds one line for each list file its run began to write: the
-// name, a TAB, the file's length before that write. A line cut short by a
-// crash was never made durable, and its file never changed.
-std::vector<std::pair<std::string, std::uint64_t>> ParseRecord(std::string_view text)
+Status Folder::LockLeftBehind(const std::string& name, bool wait, std::unique_ptr<File>& file)
 {
-    std::vector<std::pair<std::string, std::uint64_t>> lengths;
-    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
-        const std::string_view line = text.substr(0, end);
-        const std::size_t tab = line.find('\t');
-        std::uint64_t length = 0;
-        if (tab == std::string_view::npos)
-            continue;
-        const auto [rest, error] = std::from_chars(line.data() + tab + 1, line.data() + line.size(), length);
-        if (error == std::errc() && rest == line.data() + line.size())
-            lengths.emplace_back(std::string(line.substr(0, tab)), length);
-    }
-    return lengths;
-}
-
-}  // namespace
-
-bool Folder::LockLeftBehind(const std::string& name, bool wait, File& file)
-{
-    int fd = -1;
-    if (!Files->OpenForUpdate(name, false, fd).ok())
-        return false;
-    file = File(*Files, fd);
-    // Locked: its run is alive. Removed or renamed away meanwhile: its run
-    // finished with it.
+    if (const Status opened = Files->OpenForUpdate(name, false, file); !opened.ok())
+        return opened;
+    if (const Status locked = file->Lock(wait); !locked.ok())
+        return locked;
     bool same = false;
-    return Files->Lock(fd, wait).ok() && Files->StillNamed(fd, name, same).ok() && same;
+    if (const Status named = file->StillNamed(name, same); !named.ok())
+        return named;
+    return same ? Status() : Status::Failure(name, Status::Code::notFound);
 }
 
 bool Folder::TakeOver(numero marker, Claim& claim)
 {
     const std::string name = ClaimRecordName(marker);
-    File record;
-    if (!LockLeftBehind(name, false, record))
-        return false;
-    char text[4096];
-    std::size_t size = 0;
-    if (!Files->Read(record.Descriptor(), text, sizeof text, size).ok())
+    std::unique_ptr<File> record;
+    if (!LockLeftBehind(name, false, record).ok())
         return false;
     claim.Marker = marker;
     claim.Redone = true;
     claim.RecordName = name;
     claim.Record = std::move(record);
-    claim.Lengths = ParseRecord(std::string_view(text, size));
     return true;
 }
 
 Status Folder::NewClaim(numero marker, Claim& claim)
 {
     const std::string name = ClaimRecordName(marker);
-    int fd = -1;
-    Status status = Files->CreateNew(name, fd);
+    std::unique_ptr<File> record;
+    Status status = Files->CreateNew(name, record);
     if (!status.ok())
         return Status::Failure("impossibile scrivere " + name, status);
-    File record(*Files, fd);
     // Only a run that waits for the first million may hold it, and briefly.
-    status = Files->Lock(fd, true);
+    status = record->Lock(true);
     // The record must outlast a power cut before the marker moves past it.
     if (status.ok())
         status = Files->SyncFolder();
@@ -81,7 +49,6 @@ Status Folder::NewClaim(numero marker, Claim& claim)
     claim.Redone = false;
     claim.RecordName = name;
     claim.Record = std::move(record);
-    claim.Lengths.clear();
     return Status();
 }
 
@@ -90,7 +57,7 @@ void Folder::RemoveDeadTemporaries(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         if (!IsTemporaryName(name))
             continue;
-        if (File file; LockLeftBehind(name, false, file))
+        if (std::unique_ptr<File> file; LockLeftBehind(name, false, file).ok())
             Files->Remove(name);
     }
 }
@@ -99,11 +66,10 @@ Status Folder::ClaimInterval(numero highest, Claim& claim)
 {
     // One claim at a time among all the runs that share the folder.
     const std::string lockName = ClaimLockFileName();
-    int fd = -1;
-    if (const Status opened = Files->OpenForUpdate(lockName, true, fd); !opened.ok())
+    std::unique_ptr<File> lock;
+    if (const Status opened = Files->OpenForUpdate(lockName, true, lock); !opened.ok())
         return Status::Failure("impossibile aprire " + lockName, opened);
-    const File lock(*Files, fd);
-    if (const Status locked = Files->Lock(fd, true); !locked.ok())
+    if (const Status locked = lock->Lock(true); !locked.ok())
         return Status::Failure("impossibile bloccare " + lockName, locked);
 
     std::vector<std::string> names;
@@ -137,7 +103,7 @@ Status Folder::ClaimInterval(numero highest, Claim& claim)
     if (const Status claimed = NewClaim(marker, claim); !claimed.ok()) {
         // A record that the listing did not show yet, as a shared folder's
         // listing may lag behind.
-        if (claimed.Error() != EEXIST || !TakeOver(marker, claim))
+        if (claimed.code() != Status::Code::exists || !TakeOver(marker, claim))
             return claimed;
     }
     const Status moved = WriteMarker(marker + numero(IntervalSize));
@@ -158,6 +124,6 @@ Status Folder::Finish(Claim& claim)
 
 bool Folder::WaitForFirstMillion()
 {
-    File record;
-    return LockLeftBehind(ClaimRecordName(numero(0)), true, record);
+    std::unique_ptr<File> record;
+    return LockLeftBehind(ClaimRecordName(numero(0)), true, record).ok();
 }

@@ -11,52 +11,21 @@ namespace {
 
 Status Failed(const char* call, int error = errno)
 {
-    return Status::Failure(call, error);
+    return SystemFailure(call, error);
 }
 
-// Special files are opened without waiting (a FIFO would block until a
-// writer comes) and then refused.
-Status KeepIfRegular(int fd, int& out)
-{
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const Status status = Status::Failure("non e' un file regolare");
-        close(fd);
-        return status;
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    out = fd;
-    return Status();
-}
-
-class Posix : public FileSystem {
+class PosixFile : public File {
 public:
-    Status OpenForReading(const std::string& name, bool followLink, int& fd) override
-    {
-        const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-        const int opened = open(name.c_str(), flags);
-        return opened < 0 ? Failed("open") : KeepIfRegular(opened, fd);
-    }
+    explicit PosixFile(int fd) : Fd(fd) {}
+    ~PosixFile() override { Close(); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
 
-    Status OpenForUpdate(const std::string& name, bool create, int& fd) override
-    {
-        const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
-        const int opened = open(name.c_str(), flags, 0666);
-        return opened < 0 ? Failed("open") : KeepIfRegular(opened, fd);
-    }
-
-    Status CreateNew(const std::string& name, int& fd) override
-    {
-        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        return fd < 0 ? Failed("open") : Status();
-    }
-
-    Status Read(int fd, char* buffer, std::size_t size, std::size_t& got) override
+    Status Read(char* buffer, std::size_t size, std::size_t& got) override
     {
         got = 0;
         while (got < size) {
-            const ssize_t n = read(fd, buffer + got, size - got);
+            const ssize_t n = read(Fd, buffer + got, size - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -68,10 +37,10 @@ public:
         return Status();
     }
 
-    Status Write(int fd, const char* data, std::size_t size) override
+    Status Write(const char* data, std::size_t size) override
     {
         while (size > 0) {
-            const ssize_t n = write(fd, data, size);
+            const ssize_t n = write(Fd, data, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -82,25 +51,23 @@ public:
         return Status();
     }
 
-    Status Size(int fd, std::uint64_t& size) override
+    Status Size(std::uint64_t& size) override
     {
         struct stat info {};
-        if (fstat(fd, &info) != 0)
+        if (fstat(Fd, &info) != 0)
             return Failed("fstat");
         size = static_cast<std::uint64_t>(info.st_size);
         return Status();
     }
 
-    Status Sync(int fd) override { return fsync(fd) == 0 ? Status() : Failed("fsync"); }
+    Status Sync() override { return fsync(Fd) == 0 ? Status() : Failed("fsync"); }
 
-    Status Close(int fd) override { return close(fd) == 0 ? Status() : Failed("close"); }
-
-    Status Lock(int fd, bool wait) override
+    Status Lock(bool wait) override
     {
         struct flock whole {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole) != 0) {
+        while (fcntl(Fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole) != 0) {
             if (errno == EINTR)
                 continue;
             // A lock held elsewhere reads as EACCES on some systems.
@@ -109,11 +76,11 @@ public:
         return Status();
     }
 
-    Status StillNamed(int fd, const std::string& name, bool& same) override
+    Status StillNamed(const std::string& name, bool& same) override
     {
         struct stat open {};
         struct stat named {};
-        if (fstat(fd, &open) != 0)
+        if (fstat(Fd, &open) != 0)
             return Failed("fstat");
         if (fstatat(AT_FDCWD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
@@ -122,6 +89,59 @@ public:
             return Status();
         }
         same = open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+        return Status();
+    }
+
+    Status Close() override
+    {
+        if (Fd < 0)
+            return Status();
+        const int fd = Fd;
+        Fd = -1;
+        return close(fd) == 0 ? Status() : Failed("close");
+    }
+
+private:
+    int Fd;
+};
+
+// Special files are opened without waiting (a FIFO would block until a
+// writer comes) and then refused.
+Status KeepIfRegular(int fd, std::unique_ptr<File>& file)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return Status::Failure("open", Status::Code::notRegular);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file = std::make_unique<PosixFile>(fd);
+    return Status();
+}
+
+class Posix : public FileSystem {
+public:
+    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    {
+        const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+        const int opened = open(name.c_str(), flags);
+        return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
+    }
+
+    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    {
+        const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+        const int opened = open(name.c_str(), flags, 0666);
+        return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
+    }
+
+    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    {
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return Failed("open");
+        file = std::make_unique<PosixFile>(fd);
         return Status();
     }
 
@@ -169,22 +189,23 @@ FileSystem& PosixFileSystem()
     return files;
 }
 
-File& File::operator=(File&& other) noexcept
+Status SystemFailure(std::string call, int error)
 {
-    if (this != &other) {
-        Close();
-        Files = other.Files;
-        Fd = other.Fd;
-        other.Fd = -1;
+    switch (error) {
+    case ENOENT:
+        return Status::Failure(std::move(call), Status::Code::notFound, error);
+    case EEXIST:
+        return Status::Failure(std::move(call), Status::Code::exists, error);
+    case EWOULDBLOCK:
+        return Status::Failure(std::move(call), Status::Code::busy, error);
+    // What O_NOFOLLOW meets at a link, and O_RDWR at a folder.
+    case ELOOP:
+    case EISDIR:
+        return Status::Failure(std::move(call), Status::Code::notRegular, error);
+    case ENOSPC:
+    case EDQUOT:
+        return Status::Failure(std::move(call), Status::Code::noSpace, error);
+    default:
+        return Status::Failure(std::move(call), Status::Code::failed, error);
     }
-    return *this;
-}
-
-Status File::Close()
-{
-    if (Fd < 0)
-        return Status();
-    const int fd = Fd;
-    Fd = -1;
-    return Files->Close(fd);
 }

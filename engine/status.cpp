@@ -3,22 +3,26 @@
 #include <locale.h>
 #include <string.h>
 
-Status Status::Failure(std::string what, int error)
+Status Status::Failure(std::string what, Code code, int error)
 {
     Status status;
     status.What = std::move(what);
+    status.Kind = code == Code::ok ? Code::failed : code;
     status.ErrorNumber = error;
     return status;
 }
 
 Status Status::Failure(std::string what, const Status& cause)
 {
-    return cause.ErrorNumber != 0 ? Failure(std::move(what), cause.ErrorNumber)
-                                  : Failure(std::move(what) + ": " + cause.What);
+    if (cause.ErrorNumber != 0 || cause.Kind == Code::notRegular)
+        return Failure(std::move(what), cause.Kind, cause.ErrorNumber);
+    return Failure(std::move(what) + ": " + cause.What, cause.Kind);
 }
 
 std::string Status::Text() const
 {
+    if (Kind == Code::notRegular)
+        return What + " (non e' un file regolare" + (ErrorNumber != 0 ? ": " + Reason(ErrorNumber) : "") + ")";
     return ErrorNumber == 0 ? What : What + " (" + Reason(ErrorNumber) + ")";
 }
 

@@ -3,23 +3,27 @@
 #include <string>
 
 // The outcome of an operation on the working folder: success, or what
-// failed, said for the user, with the system's error number when there is
-// one.
+// failed, said for the user, with what kind of failure it was and the
+// system's error number when there is one.
 class Status {
 public:
+    // The kinds of failure that callers tell apart; any other is `failed`.
+    enum class Code { ok, notFound, exists, busy, notRegular, noSpace, failed };
+
     Status() = default;
     // `what` says what could not be done: "impossibile scrivere ultimo.txt".
-    static Status Failure(std::string what, int error = 0);
+    static Status Failure(std::string what, Code code = Code::failed, int error = 0);
     // The failure of a call, said in terms of what could not be done.
     static Status Failure(std::string what, const Status& cause);
 
-    bool ok() const { return What.empty(); }
-    int Error() const { return ErrorNumber; }
+    bool ok() const { return Kind == Code::ok; }
+    Code code() const { return Kind; }
     // What failed and why, in one line.
     std::string Text() const;
 
 private:
     std::string What;
+    Code Kind = Code::ok;
     int ErrorNumber = 0;
 };
 

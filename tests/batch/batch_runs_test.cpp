@@ -111,7 +111,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
     const std::uint64_t marker = (runs + 1) * 1000000;
     for (const int interrupts : {1, 2}) {
         Empty();
-        Folder folder;
+        Folder folder(PosixFileSystem());
         auto firstMillion = std::make_unique<Claim>();
         ASSERT_TRUE(folder.ClaimInterval(numero(10000, 0), *firstMillion).ok());
 

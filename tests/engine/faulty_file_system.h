@@ -4,8 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,76 +28,75 @@ public:
 
     explicit FaultyFileSystem(std::vector<Fault> faults) : Faults(std::move(faults)) {}
 
-    Status OpenForReading(const std::string& name, bool followLink, int& fd) override
+    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
     {
-        return Named(Real().OpenForReading(name, followLink, fd), fd, name);
+        return Named(Real().OpenForReading(name, followLink, file), name, file);
     }
-    Status OpenForUpdate(const std::string& name, bool create, int& fd) override
+    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
     {
-        return Named(Real().OpenForUpdate(name, create, fd), fd, name);
+        return Named(Real().OpenForUpdate(name, create, file), name, file);
     }
-    Status CreateNew(const std::string& name, int& fd) override
+    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
     {
         if (const Fault* fault = Find(Call::Create, name); fault && fault->effect == Effect::Fail)
-            return Status::Failure("open", fault->error);
-        return Named(Real().CreateNew(name, fd), fd, name);
-    }
-    Status Read(int fd, char* buffer, std::size_t size, std::size_t& got) override
-    {
-        return Real().Read(fd, buffer, size, got);
-    }
-    Status Write(int fd, const char* data, std::size_t size) override
-    {
-        const std::string name = NameOf(fd);
-        const Fault* fault = Find(Call::Write, name);
-        std::uint64_t& written = Written(fd);
-        if (fault == nullptr || written + size <= fault->afterBytes) {
-            written += size;
-            return Real().Write(fd, data, size);
-        }
-        const auto room = static_cast<std::size_t>(fault->afterBytes - std::min(written, fault->afterBytes));
-        if (const Status part = Real().Write(fd, data, room); !part.ok())
-            return part;
-        written += room;
-        if (fault->effect != Effect::Fail)
-            raise(SIGKILL);
-        return Status::Failure("write", fault->error);
-    }
-    Status Size(int fd, std::uint64_t& size) override { return Real().Size(fd, size); }
-    Status Sync(int fd) override
-    {
-        return Around(Call::Sync, NameOf(fd), [&] { return Real().Sync(fd); });
-    }
-    Status Close(int fd) override
-    {
-        {
-            const std::lock_guard lock(Mutex);
-            Names.erase(fd);
-            Bytes.erase(fd);
-        }
-        return Real().Close(fd);
-    }
-    Status Lock(int fd, bool wait) override
-    {
-        return Around(Call::Lock, NameOf(fd), [&] { return Real().Lock(fd, wait); });
-    }
-    Status StillNamed(int fd, const std::string& name, bool& same) override
-    {
-        return Real().StillNamed(fd, name, same);
+            return SystemFailure("open", fault->error);
+        return Named(Real().CreateNew(name, file), name, file);
     }
     Status Rename(const std::string& from, const std::string& to) override
     {
-        return Around(Call::Rename, to, [&] { return Real().Rename(from, to); });
+        return Around(Find(Call::Rename, to), [&] { return Real().Rename(from, to); });
     }
     Status Remove(const std::string& name) override
     {
-        return Around(Call::Remove, name, [&] { return Real().Remove(name); });
+        return Around(Find(Call::Remove, name), [&] { return Real().Remove(name); });
     }
     Status SyncFolder() override { return Real().SyncFolder(); }
     Status List(std::vector<std::string>& names) override { return Real().List(names); }
 
 private:
     static FileSystem& Real() { return PosixFileSystem(); }
+
+    // A real file that knows its name, to find the faults meant for it.
+    class FaultyFile : public File {
+    public:
+        FaultyFile(FaultyFileSystem& files, std::string name, std::unique_ptr<File> real)
+            : Files(files), Name(std::move(name)), Real(std::move(real))
+        {
+        }
+        Status Read(char* buffer, std::size_t size, std::size_t& got) override { return Real->Read(buffer, size, got); }
+        Status Write(const char* data, std::size_t size) override
+        {
+            const Fault* fault = Files.Find(Call::Write, Name);
+            if (fault == nullptr || Written + size <= fault->afterBytes) {
+                Written += size;
+                return Real->Write(data, size);
+            }
+            const auto room = static_cast<std::size_t>(fault->afterBytes - std::min(Written, fault->afterBytes));
+            if (const Status part = Real->Write(data, room); !part.ok())
+                return part;
+            Written += room;
+            if (fault->effect != Effect::Fail)
+                raise(SIGKILL);
+            return SystemFailure("write", fault->error);
+        }
+        Status Size(std::uint64_t& size) override { return Real->Size(size); }
+        Status Sync() override
+        {
+            return Around(Files.Find(Call::Sync, Name), [&] { return Real->Sync(); });
+        }
+        Status Lock(bool wait) override
+        {
+            return Around(Files.Find(Call::Lock, Name), [&] { return Real->Lock(wait); });
+        }
+        Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
+        Status Close() override { return Real->Close(); }
+
+    private:
+        FaultyFileSystem& Files;
+        const std::string Name;
+        const std::unique_ptr<File> Real;
+        std::uint64_t Written = 0;
+    };
 
     const Fault* Find(Call call, const std::string& name) const
     {
@@ -109,11 +107,10 @@ private:
     }
 
     template <class Do>
-    Status Around(Call call, const std::string& name, Do real)
+    static Status Around(const Fault* fault, Do real)
     {
-        const Fault* fault = Find(call, name);
         if (fault && fault->effect == Effect::Fail)
-            return Status::Failure("call", fault->error);
+            return SystemFailure("call", fault->error);
         if (fault && fault->effect == Effect::KillBefore)
             raise(SIGKILL);
         const Status status = real();
@@ -122,32 +119,12 @@ private:
         return status;
     }
 
-    // fd by reference: the call that gives the status sets it, and a
-    // function's arguments are evaluated in no set order.
-    Status Named(Status status, const int& fd, const std::string& name)
+    Status Named(Status status, const std::string& name, std::unique_ptr<File>& file)
     {
-        if (status.ok()) {
-            const std::lock_guard lock(Mutex);
-            Names[fd] = name;
-            Bytes[fd] = 0;
-        }
+        if (status.ok())
+            file = std::make_unique<FaultyFile>(*this, name, std::move(file));
         return status;
     }
 
-    std::string NameOf(int fd)
-    {
-        const std::lock_guard lock(Mutex);
-        return Names[fd];
-    }
-
-    std::uint64_t& Written(int fd)
-    {
-        const std::lock_guard lock(Mutex);
-        return Bytes[fd];
-    }
-
-    std::vector<Fault> Faults;
-    std::mutex Mutex;
-    std::map<int, std::string> Names;
-    std::map<int, std::uint64_t> Bytes;
+    const std::vector<Fault> Faults;
 };

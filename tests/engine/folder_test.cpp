@@ -21,7 +21,7 @@ const numero noLimit = numero(2000000000, 0);
 
 TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
 {
-    Folder folder;
+    Folder folder(PosixFileSystem());
     numero value(77);
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(0));
@@ -47,7 +47,7 @@ TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
         Empty();
         make("ultimo.txt");
         make("numeriPrimi0.txt");
-        Folder folder;
+        Folder folder(PosixFileSystem());
         numero value;
         const Status marker = folder.ReadMarker(value);
         EXPECT_FALSE(marker.ok());
@@ -62,66 +62,48 @@ TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
 {
     const auto primes = PrimesBetween(2, 1000);
     WriteFileBytes("NumeriPrimi0.txt", ListFileBytes(primes));
-    Folder folder;
+    Folder folder(PosixFileSystem());
     OwnedList read;
     ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
     EXPECT_EQ(Values(read.first), primes);
 }
 
-// A list file keeps what it held before the run that writes it: runs one
-// after another append, and a run done again writes the same file as the
-// first time.
-TEST_F(FolderFiles, ListFileKeepsWhatItHeldBeforeTheClaim)
+// A list file holds its list once, whatever was under its name before: a
+// run done again, or one after a marker set back, writes the same bytes.
+TEST_F(FolderFiles, ListFileIsReplacedWhole)
 {
     const std::vector<std::uint64_t> thirteen = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 100000000, 100000005, 1000999};
     const OwnedList list(thirteen);
-    WriteFileBytes("Zorlanda5.txt", "old\t");
-    Folder folder;
-    {
-        Claim claim;
-        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
-        ASSERT_TRUE(folder.WriteListFile(claim, numero(5), list.first, false).ok());
-        EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), "old\t" + ListFileBytes(thirteen)));
-        // Ends here without finishing, as a run that is cut off.
+    Folder folder(PosixFileSystem());
+    for (const std::string& before : std::vector<std::string>{"", "old\t", ListFileBytes(thirteen), ListFileBytes({4, 6, 8, 9})}) {
+        Empty();
+        if (!before.empty())
+            WriteFileBytes("Zorlanda5.txt", before);
+        ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
+        EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), ListFileBytes(thirteen))) << before;
+        ASSERT_TRUE(folder.WriteListFile(numero(6), nullptr, false).ok());
+        EXPECT_EQ(FileBytes("Zorlanda6.txt"), "");
+        EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt"}));
     }
-    Claim redone;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, redone).ok());
-    EXPECT_TRUE(redone.Redone);
-    ASSERT_TRUE(folder.WriteListFile(redone, numero(5), list.first, false).ok());
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), "old\t" + ListFileBytes(thirteen)));
-    ASSERT_TRUE(folder.Finish(redone).ok());
-
-    Claim next;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
-    EXPECT_FALSE(next.Redone);
-    ASSERT_TRUE(folder.WriteListFile(next, numero(5), list.first, false).ok());
-    ASSERT_TRUE(folder.WriteListFile(next, numero(6), nullptr, false).ok());
-    ASSERT_TRUE(folder.Finish(next).ok());
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), "old\t" + ListFileBytes(thirteen) + ListFileBytes(thirteen)));
-    EXPECT_EQ(FileBytes("Zorlanda6.txt"), "");
-    EXPECT_EQ(FileNames(),
-              (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt", "ultimo.txt", "ultimo.txt.lock"}));
 }
 
-TEST_F(FolderFiles, ListFileThatIsALinkIsRefusedAndItsTargetKept)
+TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
 {
     const std::filesystem::path outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside\t");
     std::filesystem::create_symlink(outside, "Zorlanda5.txt");
-    Folder folder;
-    Claim claim;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+    Folder folder(PosixFileSystem());
     const OwnedList list({4, 6});
-    const Status written = folder.WriteListFile(claim, numero(5), list.first, false);
-    EXPECT_FALSE(written.ok());
-    EXPECT_NE(written.Text().find("Zorlanda5.txt"), std::string::npos) << written.Text();
+    ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("Zorlanda5.txt")));
+    EXPECT_EQ(FileBytes("Zorlanda5.txt"), ListFileBytes({4, 6}));
     EXPECT_EQ(FileBytes(outside), "outside\t");
     std::filesystem::remove(outside);
 }
 
 TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
 {
-    Folder folder;
+    Folder folder(PosixFileSystem());
     Claim first;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, first).ok());
     EXPECT_EQ(first.Marker, numero(0));
@@ -152,7 +134,7 @@ TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
     WriteFileBytes("ultimo.txt", "9000000");
     WriteFileBytes(ClaimRecordName(numero(5000000)), "");
     WriteFileBytes(ClaimRecordName(numero(3000000)), "");
-    Folder folder;
+    Folder folder(PosixFileSystem());
     std::vector<std::uint64_t> taken;
     std::vector<Claim> held(3);
     for (Claim& claim : held) {
@@ -169,7 +151,7 @@ TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
 {
     WriteFileBytes("ultimo.txt", "4000000");
     WriteFileBytes(ClaimRecordName(numero(4000000)), "");
-    Folder folder;
+    Folder folder(PosixFileSystem());
     Claim claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
     EXPECT_EQ(claim.Marker, numero(4000000));
@@ -190,11 +172,11 @@ TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
         WriteFileBytes(name, "kept");
     // A live writer's file, locked as the engine locks it.
     const std::string live = "Zorlanda2000001.txt.nuovo-LIVE01";
-    int fd = -1;
-    ASSERT_TRUE(PosixFileSystem().CreateNew(live, fd).ok());
-    ASSERT_TRUE(PosixFileSystem().Lock(fd, false).ok());
+    std::unique_ptr<File> writer;
+    ASSERT_TRUE(PosixFileSystem().CreateNew(live, writer).ok());
+    ASSERT_TRUE(writer->Lock(false).ok());
 
-    Folder folder;
+    Folder folder(PosixFileSystem());
     Claim claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
     for (const auto& name : dead)
@@ -202,7 +184,6 @@ TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
     for (const auto& name : notOurs)
         EXPECT_EQ(FileBytes(name), "kept") << name;
     EXPECT_TRUE(std::filesystem::exists(live));
-    close(fd);
 }
 
 TEST(ClaimRecordNames, SayTheIntervalAndReadBack)

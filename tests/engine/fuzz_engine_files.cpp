@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A marker is taken only when it is one number, which is never negative.
     WriteBytes("ultimo.txt", data, size);
-    Folder folder;
+    Folder folder(PosixFileSystem());
     numero marker;
     if (folder.ReadMarker(marker).ok() && (marker < numero(0) || size == 0))
         std::abort();
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A run at the second interval goes on with exactly the primes it needs,
     // whatever the file held.
-    Crivello run;
+    Crivello run(PosixFileSystem());
     run.LastClaimed = numero(1000000);
     run.Bootstrap();
     const _myElement* prime = run.Primes;

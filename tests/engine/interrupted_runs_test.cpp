@@ -27,7 +27,7 @@ void PrepareFirstMillion()
 
 bool RunOnce()
 {
-    Crivello engine;
+    Crivello engine(PosixFileSystem());
     return engine.Run();
 }
 
@@ -37,8 +37,7 @@ bool KilledIn(const Fault& fault)
     const pid_t child = fork();
     if (child == 0) {
         FaultyFileSystem faulty({fault});
-        Crivello engine;
-        engine.WorkFolder = Folder(faulty);
+        Crivello engine(faulty);
         engine.Run();
         _exit(0);
     }
@@ -86,7 +85,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
     {
         // Held by a live run, the first interval is not taken again, so the
         // next child claims a new one.
-        Folder folder;
+        Folder folder(PosixFileSystem());
         Claim live;
         ASSERT_TRUE(folder.ClaimInterval(numero(2000000000, 0), live).ok());
         ASSERT_TRUE(live.Redone);
@@ -96,7 +95,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 
     std::vector<std::uint64_t> written;
     for (int run = 0; run < 3; ++run) {
-        Crivello engine;
+        Crivello engine(PosixFileSystem());
         ASSERT_TRUE(engine.Run());
         written.push_back(Exact(engine.LastClaimed));
     }

@@ -43,7 +43,7 @@ void PrepareFirstMillion()
 
 bool RunOnce(Proprietario* owner = nullptr)
 {
-    Crivello engine;
+    Crivello engine(PosixFileSystem());
     engine.SetOwner(owner);
     return engine.Run();
 }
@@ -201,6 +201,21 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
     }
 }
 
+// A marker set back by hand makes runs redo intervals and write the same
+// files again, each holding its list once.
+TEST_F(WorkerRun, MarkerSetBackRewritesTheSameFiles)
+{
+    for (const std::uint64_t back : {0ULL, 1000000ULL}) {
+        Empty();
+        for (int run = 0; run < 3; ++run)
+            ASSERT_TRUE(RunOnce());
+        WriteFileBytes("ultimo.txt", std::to_string(back));
+        for (std::uint64_t redone = back; redone < 3000000; redone += 1000000)
+            ASSERT_TRUE(RunOnce()) << back;
+        ExpectFolderComplete(3000000);
+    }
+}
+
 // Markers that other programs write.
 TEST_F(WorkerRun, MarkerWithLeadingSpacesOrALineEndIsTaken)
 {
@@ -224,11 +239,9 @@ TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
     std::filesystem::create_symlink(outside, "ultimo.txt.nuovo");
     std::filesystem::create_symlink(outside, "Zorlanda2000001.txt");
     EXPECT_TRUE(RunOnce());
+    EXPECT_TRUE(RunOnce());
     ExpectIntervalFile(1000000);
-    RecordingOwner owner;
-    EXPECT_FALSE(RunOnce(&owner));
-    ASSERT_EQ(owner.Failures().size(), 1u);
-    EXPECT_NE(owner.Failures()[0].find("Zorlanda2000001.txt"), std::string::npos);
+    ExpectIntervalFile(2000000);
     EXPECT_EQ(FileBytes(outside), "outside");
     EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
     std::filesystem::remove(outside);
@@ -265,9 +278,8 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         FaultyFileSystem faulty({fault});
         RecordingOwner owner;
         {
-            Crivello engine;
+            Crivello engine(faulty);
             engine.SetOwner(&owner);
-            engine.WorkFolder = Folder(faulty);
             EXPECT_FALSE(engine.Run()) << fault.name;
         }
         const auto failures = owner.Failures();

@@ -155,7 +155,7 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
     };
     EXPECT_GT(unfinished(), 0);
     while (unfinished() > 0) {
-        Crivello engine;
+        Crivello engine(PosixFileSystem());
         ASSERT_TRUE(engine.Run());
     }
     // The runs that had claimed an interval when the program ended.
