@@ -23,7 +23,7 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     WriteFileBytes("Zorlanda3000001.txt", "3000000\t3000001\t30");
     WriteFileBytes("Zorlanda0.txt", "4\t6\t4\t6\t");
     WriteFileBytes("numeriPrimi0.txt", "2\t3\t5\t2\t");
-    Folder folder;
+    Folder folder(PosixFileSystem());
     ASSERT_TRUE(folder.MarkForRedo(numero(3000000)).ok());
     ASSERT_TRUE(folder.MarkForRedo(numero(0)).ok());
     EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
@@ -33,8 +33,8 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     ASSERT_TRUE(folder.ClaimInterval(noLimit, first).ok());
     EXPECT_EQ(first.Marker, numero(0));
     EXPECT_TRUE(first.Redone);
-    ASSERT_TRUE(folder.WriteListFile(first, numero(0), list.first, true).ok());
-    ASSERT_TRUE(folder.WriteListFile(first, numero(0), list.first, false).ok());
+    ASSERT_TRUE(folder.WriteListFile(numero(0), list.first, true).ok());
+    ASSERT_TRUE(folder.WriteListFile(numero(0), list.first, false).ok());
     ASSERT_TRUE(folder.Finish(first).ok());
     EXPECT_EQ(FileBytes("numeriPrimi0.txt"), "4\t6\t8\t");
     EXPECT_EQ(FileBytes("Zorlanda0.txt"), "4\t6\t8\t");
@@ -43,7 +43,7 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     ASSERT_TRUE(folder.ClaimInterval(noLimit, second).ok());
     EXPECT_EQ(second.Marker, numero(3000000));
     EXPECT_TRUE(second.Redone);
-    ASSERT_TRUE(folder.WriteListFile(second, numero(3000001), list.first, false).ok());
+    ASSERT_TRUE(folder.WriteListFile(numero(3000001), list.first, false).ok());
     ASSERT_TRUE(folder.Finish(second).ok());
     EXPECT_EQ(FileBytes("Zorlanda3000001.txt"), "4\t6\t8\t");
 
@@ -61,14 +61,14 @@ TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
     WriteFileBytes("ultimo.txt", "2500000");
     for (const char* name : {"numeriPrimi0.txt", "Zorlanda0.txt", "Zorlanda500001.txt"})
         WriteFileBytes(name, "old\t");
-    Folder folder;
+    Folder folder(PosixFileSystem());
     ASSERT_TRUE(folder.MarkForRedo(numero(500000)).ok());
     Claim claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
     EXPECT_EQ(claim.Marker, numero(500000));
     const OwnedList list({9});
     for (const auto& [n, primeList] : {std::pair(0, true), std::pair(0, false), std::pair(500001, false)}) {
-        ASSERT_TRUE(folder.WriteListFile(claim, numero(n), list.first, primeList).ok());
+        ASSERT_TRUE(folder.WriteListFile(numero(n), list.first, primeList).ok());
         EXPECT_EQ(FileBytes(ListFileName(numero(n), primeList)), "9\t");
     }
 }
@@ -76,7 +76,7 @@ TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
 // An interval that a live run holds keeps its record as it stands.
 TEST_F(Redo, IntervalInFlightStaysWithItsRun)
 {
-    Folder folder;
+    Folder folder(PosixFileSystem());
     Claim live;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, live).ok());
     const std::string record = ClaimRecordName(live.Marker);
