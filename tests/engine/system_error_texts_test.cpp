@@ -30,7 +30,7 @@ TEST(SystemErrorTexts, AreTheCLibrarysItalianOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Reason(c.error), c.text) << c.error;
-    EXPECT_EQ(Status::Failure("impossibile leggere la cartella", ENOMEM).Text(),
+    EXPECT_EQ(Status::Failure("impossibile leggere la cartella", Status::Code::failed, ENOMEM).Text(),
               "impossibile leggere la cartella (Impossibile allocare memoria)");
 }
 
