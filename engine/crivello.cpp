@@ -25,8 +25,10 @@ void Crivello::Complain(const std::string& text) const
 
 void Crivello::Unfinished(const Status& failure) const
 {
-    Complain(failure.Text() + "; l'intervallo da " + Text(LastClaimed + numero(1)) + " a " +
-             Text(LastClaimed + numero(IntervalSize)) + " verra' rifatto da una prossima esecuzione.");
+    // Named as the progress window names it: the first million from 0.
+    const numero first = LastClaimed == numero(0) ? numero(0) : LastClaimed + numero(1);
+    Complain(failure.Text() + "; l'intervallo " + Text(first) + "  -  " + Text(LastClaimed + numero(IntervalSize)) +
+             " verra' rifatto da una prossima esecuzione.");
 }
 
 bool Crivello::Run()

@@ -171,7 +171,8 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     screen = Screen(failing.Err);
     ASSERT_EQ(screen.size(), 3u) << failing.Err;
     EXPECT_TRUE(screen[0].starts_with("Errore: impossibile scrivere Zorlanda3000001.txt")) << screen[0];
-    EXPECT_TRUE(screen[0].ends_with("verra' rifatto da una prossima esecuzione.")) << screen[0];
+    EXPECT_TRUE(screen[0].ends_with("; l'intervallo 3000001  -  4000000 verra' rifatto da una prossima esecuzione."))
+        << screen[0];
     EXPECT_TRUE(screen[1].starts_with("0/2 intervalli | ")) << screen[1];
     EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 2 in ")) << screen[2];
 }

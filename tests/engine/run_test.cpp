@@ -286,7 +286,10 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         ASSERT_EQ(failures.size(), 1u) << fault.name;
         EXPECT_NE(failures[0].find(fault.name), std::string::npos) << failures[0];
         EXPECT_NE(failures[0].find(Reason(fault.error)), std::string::npos) << failures[0];
-        EXPECT_NE(failures[0].find("rifatto"), std::string::npos) << failures[0];
+        const std::string interval = std::to_string(marker == 0 ? 0 : marker + 1) + "  -  " +
+                                     std::to_string(marker + 1000000);
+        EXPECT_NE(failures[0].find("; l'intervallo " + interval + " verra' rifatto"), std::string::npos)
+            << failures[0];
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + 1000000)) << fault.name;
         expectedFiles.insert(expectedFiles.end(), written.begin(), written.end());
         expectedFiles.push_back(ClaimRecordName(numero(static_cast<int>(marker))));
