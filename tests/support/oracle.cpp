@@ -3,7 +3,8 @@
 #include <primesieve.hpp>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
+#include <utility>
 
 std::vector<std::uint64_t> PrimesBetween(std::uint64_t from, std::uint64_t to)
 {
@@ -41,8 +42,12 @@ std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
 
 std::string FileBytes(const std::string& path)
 {
+    // In one stream copy: a character at a time takes a second for a list
+    // file in the unoptimised builds.
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)
