@@ -12,14 +12,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
 // A terminal wide enough that no line the tests look at is cut.
 constexpr unsigned short terminalColumns = 200;
 
-[[noreturn]] void Exec(const std::vector<std::string>& arguments)
+[[noreturn]] void Exec(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
 {
+    if (!folder.empty() && chdir(folder.c_str()) != 0)
+        _exit(127);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
@@ -33,7 +36,8 @@ constexpr unsigned short terminalColumns = 200;
 
 }  // namespace
 
-ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output output)
+ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output output,
+                           const std::filesystem::path& folder)
 {
     if (output == Output::Terminal) {
         winsize size{};
@@ -42,7 +46,7 @@ ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output out
         Pid = forkpty(&ErrPipe, nullptr, nullptr, &size);
         if (Pid == 0) {
             setenv("TERM", "xterm", 1);
-            Exec(arguments);
+            Exec(arguments, folder);
         }
         if (Pid < 0)
             throw std::runtime_error("forkpty failed");
@@ -56,7 +60,7 @@ ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output out
     if (Pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        Exec(arguments);
+        Exec(arguments, folder);
     }
     close(out[1]);
     close(err[1]);
@@ -105,9 +109,9 @@ bool ProgramChild::ReadSome(int timeoutMilliseconds)
     return true;
 }
 
-bool ProgramChild::WaitForError(const std::string& text)
+bool ProgramChild::WaitForError(const std::string& text, std::chrono::seconds giveUp)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    const auto deadline = std::chrono::steady_clock::now() + giveUp;
     while (Err.find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline || !ReadSome(1000))
             return false;
@@ -120,9 +124,12 @@ void ProgramChild::Signal(int signal)
     kill(Pid, signal);
 }
 
-int ProgramChild::Wait()
+int ProgramChild::Wait(std::chrono::seconds giveUp)
 {
+    const auto deadline = std::chrono::steady_clock::now() + giveUp;
     while (ReadSome(1000)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the program did not end within " + std::to_string(giveUp.count()) + " s");
     }
     int status = 0;
     const pid_t ended = waitpid(Pid, &status, 0);

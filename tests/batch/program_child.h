@@ -2,28 +2,32 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-// The program run as a child process in the current folder, with no display
-// in its environment, its output collected as it comes.
+// The program run as a child process in a folder (the current one unless
+// given), with no display in its environment, its output collected as it
+// comes.
 class ProgramChild {
 public:
     enum class Output { Pipes, Terminal };
 
     // On a terminal, standard output and standard error share it.
-    explicit ProgramChild(const std::vector<std::string>& arguments, Output output = Output::Pipes);
+    explicit ProgramChild(const std::vector<std::string>& arguments, Output output = Output::Pipes,
+                          const std::filesystem::path& folder = {});
     ~ProgramChild();
     ProgramChild(const ProgramChild&) = delete;
     ProgramChild& operator=(const ProgramChild&) = delete;
 
     // Reads standard error until it holds the text; false when the program
-    // ended or a generous deadline passed first.
-    bool WaitForError(const std::string& text);
+    // ended or `giveUp` passed first.
+    bool WaitForError(const std::string& text, std::chrono::seconds giveUp = std::chrono::minutes(10));
     void Signal(int signal);
     // Reads the rest of the output; the exit status, or -1 when the program
-    // did not exit by itself.
-    int Wait();
+    // did not exit by itself. Throws when it has not ended within `giveUp`.
+    int Wait(std::chrono::seconds giveUp = std::chrono::minutes(10));
 
     std::string Out;
     std::string Err;
