@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
     xvfb xauth fonts-liberation2
     locales
+    glusterfs-server glusterfs-client
 )
 
 # System error texts come in Italian from the C library's translations,

@@ -1,0 +1,85 @@
+// Machines that share one folder, played on this one by FUSE mounts of a
+// GlusterFS volume: batches through three mounts at once, one of them killed
+// midway, and one more batch to finish. No interval is written twice, none is
+// missing, and every file is exact, as a fourth mount shows.
+
+#include "expected_folder.h"
+#include "gluster_volume.h"
+#include "oracle.h"
+#include "program_child.h"
+#include "temporary_folder.h"
+#include "written_markers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Enough for the marker to grow from seven digits to eight while the mounts
+// share it (2 + 4 + 4 + 1 intervals at least), few enough to take seconds.
+constexpr int intervalsPerBatch = 4;
+constexpr std::chrono::seconds giveUp{60};
+
+std::size_t CutOffIntervals(const std::filesystem::path& folder)
+{
+    std::size_t records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        records += entry.path().extension() == ".in-corso";
+    return records;
+}
+
+TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
+{
+    TemporaryFolder folder("gluster");
+    if (const std::string why = WhyFuseCannotMount(folder.Path() / "probe"); !why.empty())
+        GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+    // Declared before the volume, which then goes first: a batch a failure
+    // leaves working in a mount ends once the mount is gone.
+    std::vector<std::unique_ptr<ProgramChild>> batches;
+    const GlusterVolume volume(folder.Path(), 4);
+    const std::vector<std::filesystem::path> mounts = volume.MountPoints();
+
+    const std::string perBatch = std::to_string(intervalsPerBatch);
+    for (const auto& mount : {mounts[0], mounts[1], mounts[2]})
+        batches.push_back(std::make_unique<ProgramChild>(
+            std::vector<std::string>{"--intervalli", perBatch, "--paralleli", "2"}, ProgramChild::Output::Pipes, mount));
+    ProgramChild& killed = *batches[0];
+    ASSERT_TRUE(killed.WaitForError("(2 di " + perBatch + ")", giveUp))
+        << "the batch to kill writes two intervals first\n"
+        << killed.Err;
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.Wait(giveUp), -1) << killed.Err;
+    for (std::size_t i = 1; i < batches.size(); ++i)
+        EXPECT_EQ(batches[i]->Wait(giveUp), 0) << batches[i]->Err;
+
+    // What the killed batch cut off and the others did not take up, then one
+    // interval more.
+    const std::string rest = std::to_string(CutOffIntervals(mounts[2]) + 1);
+    batches.push_back(
+        std::make_unique<ProgramChild>(std::vector<std::string>{"--intervalli", rest}, ProgramChild::Output::Pipes, mounts[2]));
+    EXPECT_EQ(batches.back()->Wait(giveUp), 0) << batches.back()->Err;
+
+    std::map<std::uint64_t, int> writes;
+    for (const auto& batch : batches)
+        for (const std::uint64_t marker : WrittenMarkers(batch->Err))
+            ++writes[marker];
+    for (const auto& [marker, times] : writes)
+        EXPECT_EQ(times, 1) << "the interval from " << marker + 1 << " was written " << times << " times";
+
+    // Read through a mount that nothing has read through yet: a mount's
+    // caches may show a file for about a second as it was before another
+    // mount replaced it.
+    std::filesystem::current_path(mounts[3]);
+    ExpectFolderComplete(std::stoull(FileBytes("ultimo.txt")));
+    std::filesystem::current_path(folder.Path());
+}
+
+}  // namespace
