@@ -21,6 +21,8 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
     static const option options[] = {
         {"intervalli", required_argument, nullptr, 'n'},
         {"paralleli", required_argument, nullptr, 'k'},
+        {"verifica", no_argument, nullptr, 'c'},
+        {"ripara", no_argument, nullptr, 'r'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'v'},
         {nullptr, 0, nullptr, 0},
@@ -45,11 +47,22 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
                 return Parsed::Invalid;
             }
             break;
+        case 'c':
+        case 'r':
+            if (request.What != Task::Runs && request.What != (option == 'c' ? Task::Check : Task::Repair)) {
+                error = "--verifica e --ripara non vanno insieme";
+                return Parsed::Invalid;
+            }
+            request.What = option == 'c' ? Task::Check : Task::Repair;
+            break;
         case ':':
             error = std::string("manca il numero dopo ") + given;
             return Parsed::Invalid;
         default:
-            error = "opzione sconosciuta: " + (optopt != 0 ? std::string("-") + static_cast<char>(optopt) : given);
+            // A long option given a value it does not take leaves its own
+            // letter in optopt.
+            error = "opzione sconosciuta: " +
+                    (optopt != 0 && given[1] != '-' ? std::string("-") + static_cast<char>(optopt) : given);
             return Parsed::Invalid;
         }
     }
@@ -57,8 +70,13 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
         error = std::string("argomento inatteso: ") + argv[optind];
         return Parsed::Invalid;
     }
-    if (request.Intervals == 0) {
-        error = "manca --intervalli N";
+    if (request.What != Task::Runs && request.Intervals != 0) {
+        error = std::string(request.What == Task::Check ? "--verifica" : "--ripara") +
+                " non va insieme a --intervalli";
+        return Parsed::Invalid;
+    }
+    if (request.What == Task::Runs && request.Intervals == 0) {
+        error = "manca --intervalli N, --verifica o --ripara";
         return Parsed::Invalid;
     }
     return Parsed::Run;
@@ -67,6 +85,8 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
 std::string UsageText(const char* program)
 {
     return std::string("Uso: ") + program + " [--intervalli N [--paralleli K]]\n"
+           "     " + program + " --verifica [--paralleli K]\n"
+           "     " + program + " --ripara [--paralleli K]\n"
            "\n"
            "Senza argomenti apre la finestra del programma.\n"
            "\n"
@@ -80,6 +100,18 @@ std::string UsageText(const char* program)
            "Ctrl+C esce subito, e gli intervalli interrotti saranno rifatti.\n"
            "\n"
            "Stato d'uscita: 0 tutti gli intervalli scritti, 1 errore, 2 argomenti non\n"
+           "validi, 130 interrotto.\n"
+           "\n"
+           "Con --verifica controlla la cartella corrente senza scriverci nulla: ultimo.txt,\n"
+           "numeriPrimi0.txt e ogni file Zorlanda, confrontato byte per byte con il crivello\n"
+           "del suo intervallo, K intervalli alla volta; e che i file presenti contengano\n"
+           "ogni numero da 4 alla fine dell'ultimo intervallo richiesto. Poi scrive un\n"
+           "riepilogo e una riga per ogni file danneggiato e per ogni buco. Stato d'uscita:\n"
+           "0 tutto in ordine, 1 qualcosa non va, 2 argomenti non validi.\n"
+           "\n"
+           "Con --ripara controlla allo stesso modo e poi calcola di nuovo, come\n"
+           "--intervalli, ogni intervallo danneggiato o mancante e quelli lasciati a meta'.\n"
+           "Stato d'uscita: 0 niente da rifare o tutto rifatto, 1 errore, 2 argomenti non\n"
            "validi, 130 interrotto.\n"
            "\n"
            "--version scrive il nome e la versione del programma.\n";

@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "batch_run.h"
+#include "check_run.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,14 @@ int BatchMain(int argc, char* argv[])
         std::fprintf(stderr, "%s: %s (--help per l'uso)\n", program.c_str(), error.c_str());
         return invalidArgumentsStatus;
     case Parsed::Run:
+        break;
+    }
+    switch (request.What) {
+    case Task::Check:
+        return RunCheck(request);
+    case Task::Repair:
+        return RunRepair(request);
+    case Task::Runs:
         break;
     }
     return RunBatch(request);

@@ -5,13 +5,11 @@
 #include "progress_display.h"
 #include "run_owner.h"
 #include "run_slots.h"
-
-#include <unistd.h>
+#include "terminal.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,13 +17,6 @@
 namespace {
 
 constexpr int interruptedStatus = 130;
-
-// A terminal that can redraw a line in place; a dumb one gets plain lines.
-bool RedrawingTerminal()
-{
-    const char* const type = std::getenv("TERM");
-    return isatty(STDERR_FILENO) == 1 && !(type != nullptr && std::strcmp(type, "dumb") == 0);
-}
 
 struct Batch {
     const std::uint64_t Intervals;

@@ -1,9 +1,7 @@
 #include "progress_display.h"
 
 #include "page_sieve.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "terminal.h"
 
 #include <cstdio>
 
@@ -115,11 +113,7 @@ BatchFigures ProgressDisplay::Figures()
 
 void ProgressDisplay::Draw()
 {
-    // A line longer than the terminal would wrap, and the carriage return
-    // would then redraw only its last part.
-    winsize size{};
-    const std::size_t width = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 0;
-    Put("\r" + ProgressLine(Figures(), width) + clearToEnd);
+    Put("\r" + ProgressLine(Figures(), LineWidth()) + clearToEnd);
     Shown = true;
 }
 

@@ -44,6 +44,13 @@ public:
     // Fails when the first million's files could not be written.
     Status Bootstrap();
 
+    // What a run writes, computed without the working folder. The first
+    // million's primes and non-primes go to Primes and NonPrimes.
+    void ComputeFirstMillion();
+    // The non-primes of the interval after `marker` go to first..last, which
+    // the caller frees with FreeList.
+    void SieveAfter(numero marker, _myElement*& first, _myElement*& last);
+
 private:
     // The run's interval, page by page: its non-primes go to first..last.
     void SieveInterval(_myElement*& first, _myElement*& last);

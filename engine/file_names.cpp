@@ -31,18 +31,6 @@ bool ParseNumber(const std::string& name, std::size_t& at, numero& n)
     return length > 0 && !(length > 1 && name[start] == '0');
 }
 
-bool IsListFileName(const std::string& name)
-{
-    for (const bool primeList : {false, true}) {
-        const std::string prefix = primeList ? "numeriPrimi" : "Zorlanda";
-        std::size_t at = prefix.size();
-        numero n;
-        if (name.starts_with(prefix) && ParseNumber(name, at, n) && name == ListFileName(n, primeList))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string MarkerFileName()
@@ -68,6 +56,19 @@ std::string CapitalPrimeFileName(numero n)
 std::string ClaimRecordName(numero marker)
 {
     return "intervallo-" + Text(marker + numero(1)) + "-" + Text(marker + numero(IntervalSize)) + ".in-corso";
+}
+
+bool ParseListFileName(const std::string& name, numero& n, bool& primeList)
+{
+    for (const bool prime : {false, true}) {
+        const std::string prefix = prime ? "numeriPrimi" : "Zorlanda";
+        std::size_t at = prefix.size();
+        if (name.starts_with(prefix) && ParseNumber(name, at, n) && name == ListFileName(n, prime)) {
+            primeList = prime;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ParseClaimRecordName(const std::string& name, numero& marker)
@@ -99,5 +100,7 @@ bool IsTemporaryName(const std::string& name)
     const bool lettersOnly = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark + temporaryMark.size()),
                                          name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
     const std::string finalName = name.substr(0, mark);
-    return lettersOnly && (finalName == MarkerFileName() || IsListFileName(finalName));
+    numero n;
+    bool primeList = false;
+    return lettersOnly && (finalName == MarkerFileName() || ParseListFileName(finalName, n, primeList));
 }

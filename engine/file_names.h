@@ -12,6 +12,9 @@ std::string MarkerFileName();
 std::string ClaimLockFileName();
 // "numeriPrimi<n>.txt" or "Zorlanda<n>.txt".
 std::string ListFileName(numero n, bool primeList);
+// The number and the kind of list that a list file's name stands for; false
+// for any other name.
+bool ParseListFileName(const std::string& name, numero& n, bool& primeList);
 // The prime list file as it was once read, with a capital first letter.
 std::string CapitalPrimeFileName(numero n);
 // The record of the interval after `marker` while a run works on it, for

@@ -54,6 +54,12 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
         {{"--paralleli", "2"}, Parsed::Invalid, {}},
         {{"--versione"}, Parsed::Invalid, {}},
         {{"--intervalli", "3", "altro"}, Parsed::Invalid, {}},
+        {{"--verifica"}, Parsed::Run, {0, cores, Task::Check}},
+        {{"--verifica", "--paralleli", "2"}, Parsed::Run, {0, 2, Task::Check}},
+        {{"--paralleli=8", "--ripara"}, Parsed::Run, {0, 8, Task::Repair}},
+        {{"--ripara", "--ripara"}, Parsed::Run, {0, cores, Task::Repair}},
+        {{"--verifica", "--help"}, Parsed::Help, {}},
+        {{"--verifica", "--ripara"}, Parsed::Invalid, {}},
     };
     for (const Case& c : cases) {
         BatchRequest request;
@@ -63,6 +69,7 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
         if (parsed == Parsed::Run) {
             EXPECT_EQ(request.Intervals, c.Request.Intervals) << Shown(c.Arguments);
             EXPECT_EQ(request.Parallel, c.Request.Parallel) << Shown(c.Arguments);
+            EXPECT_EQ(request.What, c.Request.What) << Shown(c.Arguments);
         }
         EXPECT_EQ(error.empty(), parsed != Parsed::Invalid) << Shown(c.Arguments) << ": " << error;
     }
@@ -74,7 +81,7 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         std::vector<std::string> arguments;
         const char* error;
     } cases[] = {
-        {{}, "manca --intervalli N"},
+        {{}, "manca --intervalli N, --verifica o --ripara"},
         {{"--intervalli"}, "manca il numero dopo --intervalli"},
         {{"--intervalli", "0"}, "--intervalli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "-3"}, "--intervalli vuole un numero intero positivo, non \"-3\""},
@@ -88,12 +95,21 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         {{"--intervalli", "3", "--paralleli"}, "manca il numero dopo --paralleli"},
         {{"--intervalli", "3", "--paralleli", "0"}, "--paralleli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "3", "--paralleli", "due"}, "--paralleli vuole un numero intero positivo, non \"due\""},
-        {{"--paralleli", "2"}, "manca --intervalli N"},
+        {{"--paralleli", "2"}, "manca --intervalli N, --verifica o --ripara"},
         {{"--intervalli", "3", "--velocissimo"}, "opzione sconosciuta: --velocissimo"},
         {{"-x"}, "opzione sconosciuta: -x"},
         {{"-xh"}, "opzione sconosciuta: -x"},
         {{"--intervalli", "3", "altro"}, "argomento inatteso: altro"},
         {{"altro", "--help"}, "argomento inatteso: altro"},
+        {{"--verifica", "--ripara"}, "--verifica e --ripara non vanno insieme"},
+        {{"--ripara", "--verifica"}, "--verifica e --ripara non vanno insieme"},
+        {{"--verifica", "--intervalli", "3"}, "--verifica non va insieme a --intervalli"},
+        {{"--intervalli", "3", "--ripara"}, "--ripara non va insieme a --intervalli"},
+        {{"--verifica", "--paralleli", "0"}, "--paralleli vuole un numero intero positivo, non \"0\""},
+        {{"--ripara", "--paralleli"}, "manca il numero dopo --paralleli"},
+        {{"--verifica=si"}, "opzione sconosciuta: --verifica=si"},
+        {{"--verifica", "cartella"}, "argomento inatteso: cartella"},
+        {{"verifica"}, "argomento inatteso: verifica"},
     };
     for (const auto& c : cases) {
         BatchRequest request;

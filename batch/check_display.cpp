@@ -1,0 +1,61 @@
+#include "check_display.h"
+
+#include "terminal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+CheckDisplay::CheckDisplay(std::uint64_t intervals, std::size_t workers, bool terminal)
+    : Intervals(intervals), Terminal(terminal), Workers(workers)
+{
+}
+
+void CheckDisplay::Started(std::size_t worker, std::uint64_t marker)
+{
+    const std::lock_guard lock(State);
+    Workers[worker] = Worker{true, RunInFlight{marker, 0}};
+}
+
+void CheckDisplay::Advanced(std::size_t worker, double done)
+{
+    const std::lock_guard lock(State);
+    // The line says "in scrittura" at 1, which a check never is.
+    Workers[worker].Figures.Done = std::min(done, 0.99);
+}
+
+void CheckDisplay::Checked(std::size_t worker)
+{
+    const std::lock_guard lock(State);
+    Workers[worker].Busy = false;
+    ++CheckedIntervals;
+}
+
+void CheckDisplay::Redraw()
+{
+    const std::lock_guard lock(State);
+    if (Terminal)
+        Draw();
+}
+
+void CheckDisplay::Finish()
+{
+    const std::lock_guard lock(State);
+    if (Terminal) {
+        Draw();
+        std::fputs("\n", stderr);
+    }
+}
+
+void CheckDisplay::Draw()
+{
+    BatchFigures figures;
+    figures.Written = CheckedIntervals;
+    figures.Intervals = Intervals;
+    figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    for (const Worker& worker : Workers)
+        if (worker.Busy)
+            figures.Runs.push_back(worker.Figures);
+    const std::string line = "\r" + ProgressLine(figures, LineWidth()) + "\x1b[K";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "progress_line.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// What a check of the folder shows on standard error while it works: on a
+// terminal the batch's progress line, redrawn in place, with the intervals
+// checked; elsewhere nothing, as its report follows. Any thread may call it.
+class CheckDisplay {
+public:
+    CheckDisplay(std::uint64_t intervals, std::size_t workers, bool terminal);
+
+    // The worker took up the interval after `marker`.
+    void Started(std::size_t worker, std::uint64_t marker);
+    // Done of its interval checked, from 0 to 1.
+    void Advanced(std::size_t worker, double done);
+    void Checked(std::size_t worker);
+    void Redraw();
+    // Leaves the line as it last stood.
+    void Finish();
+
+private:
+    struct Worker {
+        bool Busy = false;
+        RunInFlight Figures;
+    };
+
+    void Draw();
+
+    const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+    const std::uint64_t Intervals;
+    const bool Terminal;
+    std::mutex State;
+    std::vector<Worker> Workers;
+    std::uint64_t CheckedIntervals = 0;
+};

@@ -1,0 +1,288 @@
+#include "folder_check.h"
+
+#include "check_display.h"
+#include "crivello.h"
+#include "file_names.h"
+#include "folder.h"
+#include "list_comparison.h"
+#include "page_sieve.h"
+#include "progress_line.h"
+#include "proprietario.h"
+#include "run_slots.h"
+#include "terminal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr std::uint64_t intervalSize = IntervalSize;
+// The share of an interval's check that its sieve takes, for the progress
+// line; the comparison with its file takes the rest.
+constexpr double sieveShare = 0.8;
+
+std::uint64_t Exact(const numero& n)
+{
+    return static_cast<std::uint64_t>(n.high) * numero::limbBase + static_cast<std::uint64_t>(n.low);
+}
+
+numero Number(std::uint64_t n)
+{
+    return numero(static_cast<int>(n / numero::limbBase), static_cast<int>(n % numero::limbBase));
+}
+
+std::string Range(std::uint64_t first, std::uint64_t last)
+{
+    return "da " + std::to_string(first) + " a " + std::to_string(last);
+}
+
+// What the folder holds, by name.
+struct Survey {
+    std::string PrimeFile;
+    bool PrimeFilePresent = false;
+    bool NonPrimeFilePresent = false;
+    // The intervals after these markers have a file, or a record.
+    std::set<std::uint64_t> Files;
+    std::set<std::uint64_t> Records;
+};
+
+Survey Look(const std::vector<std::string>& names)
+{
+    Survey survey;
+    survey.PrimeFile = ListFileName(numero(0), true);
+    for (const std::string& name : names) {
+        numero n;
+        bool primeList = false;
+        if (ParseListFileName(name, n, primeList) && !primeList) {
+            if (n == numero(0))
+                survey.NonPrimeFilePresent = true;
+            else
+                survey.Files.insert(Exact(n) - 1);
+        } else if (ParseListFileName(name, n, primeList) && n == numero(0)) {
+            survey.PrimeFilePresent = true;
+        } else if (numero marker; ParseClaimRecordName(name, marker)) {
+            survey.Records.insert(Exact(marker));
+        }
+    }
+    // Read under either first letter, as the engine reads it.
+    const std::string capital = CapitalPrimeFileName(numero(0));
+    if (!survey.PrimeFilePresent && std::find(names.begin(), names.end(), capital) != names.end()) {
+        survey.PrimeFile = capital;
+        survey.PrimeFilePresent = true;
+    }
+    return survey;
+}
+
+// The engine's reports of its sieve, as a share of the interval's check.
+class CheckOwner : public Proprietario {
+public:
+    CheckOwner(CheckDisplay& display, std::size_t worker) : Display(display), Worker(worker) {}
+
+    void ReportProgress(numero, numero end, numero progress) override
+    {
+        const std::uint64_t marker = Exact(end) - intervalSize;
+        const std::uint64_t sieved = (Exact(progress) + intervalSize - marker % intervalSize) % intervalSize;
+        Display.Advanced(Worker, sieveShare * static_cast<double>(sieved) / intervalSize);
+    }
+
+    void ReportFailure(stringa) override {}
+
+private:
+    CheckDisplay& Display;
+    const std::size_t Worker;
+};
+
+struct Check {
+    Check(FileSystem& files, const Survey& found, std::vector<std::uint64_t> intervals, std::size_t workers)
+        : Files(files), Found(found), Intervals(std::move(intervals)), Damaged(Intervals.size()),
+          Checked(Intervals.size()), Display(Intervals.size(), workers, RedrawingTerminal())
+    {
+    }
+
+    FileSystem& Files;
+    const Survey& Found;
+    // The markers of the intervals to check, ascending.
+    std::vector<std::uint64_t> Intervals;
+    std::vector<std::vector<DamagedFile>> Damaged;
+    std::vector<std::uint64_t> Checked;
+    CheckDisplay Display;
+    std::atomic<std::size_t> Next{0};
+    std::mutex Mutex;
+    std::condition_variable Done;
+    std::size_t Working = 0;
+};
+
+void CheckFile(Check& check, std::size_t worker, std::size_t job, const std::string& name, const _myElement* list)
+{
+    const std::string fault = ListFileFault(check.Files, name, list, [&](double compared) {
+        check.Display.Advanced(worker, sieveShare + (1 - sieveShare) * compared);
+    });
+    ++check.Checked[job];
+    if (!fault.empty())
+        check.Damaged[job].push_back(DamagedFile{name, fault, check.Intervals[job]});
+}
+
+// One worker's intervals, one after another, while any is left. A worker
+// holds one interval's list at a time.
+void Work(Check& check, std::size_t worker)
+{
+    CheckOwner owner(check.Display, worker);
+    Crivello engine(check.Files);
+    engine.SetOwner(&owner);
+    for (std::size_t job; (job = check.Next++) < check.Intervals.size();) {
+        const std::uint64_t marker = check.Intervals[job];
+        check.Display.Started(worker, marker);
+        if (marker == 0) {
+            engine.ComputeFirstMillion();
+            CheckFile(check, worker, job, check.Found.PrimeFile, engine.Primes);
+            if (check.Found.NonPrimeFilePresent)
+                CheckFile(check, worker, job, ListFileName(numero(0), false), engine.NonPrimes);
+            FreeList(engine.NonPrimes, engine.NonPrimesTail);
+            engine.NonPrimes = engine.NonPrimesTail = nullptr;
+        } else {
+            _myElement* first = nullptr;
+            _myElement* last = nullptr;
+            engine.SieveAfter(Number(marker), first, last);
+            CheckFile(check, worker, job, ListFileName(Number(marker + 1), false), first);
+            FreeList(first, last);
+        }
+        check.Display.Checked(worker);
+    }
+    const std::lock_guard lock(check.Mutex);
+    --check.Working;
+    check.Done.notify_one();
+}
+
+}  // namespace
+
+std::vector<NumberRange> Uncovered(std::vector<NumberRange> covered, std::uint64_t from, std::uint64_t to)
+{
+    std::sort(covered.begin(), covered.end(),
+              [](const NumberRange& a, const NumberRange& b) { return a.First < b.First; });
+    std::vector<NumberRange> gaps;
+    std::uint64_t next = from;
+    for (const NumberRange& range : covered) {
+        if (next > to)
+            break;
+        if (range.First > next)
+            gaps.push_back({next, std::min(range.First - 1, to)});
+        next = std::max(next, range.Last + 1);
+    }
+    if (next <= to)
+        gaps.push_back({next, to});
+    return gaps;
+}
+
+std::vector<numero> FolderReport::Redo() const
+{
+    std::set<std::uint64_t> markers;
+    for (const DamagedFile& damaged : Damaged)
+        markers.insert(damaged.Marker);
+    // The intervals that runs claim from where each gap starts; the first
+    // million's is the interval after 0.
+    for (const NumberRange& gap : Gaps)
+        for (std::uint64_t m = gap.First <= intervalSize ? 0 : gap.First - 1; m < gap.Last; m += intervalSize)
+            markers.insert(m);
+    std::vector<numero> redo;
+    for (const std::uint64_t m : markers)
+        redo.push_back(Number(m));
+    return redo;
+}
+
+Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& report)
+{
+    report = FolderReport();
+    std::vector<std::string> names;
+    if (const Status listed = files.List(names); !listed.ok())
+        return Status::Failure("impossibile leggere la cartella", listed);
+    const Survey found = Look(names);
+
+    numero marker;
+    if (const Status read = Folder(files).ReadMarker(marker); !read.ok())
+        report.MarkerFault = read.Text();
+    else
+        report.Marker = Exact(marker);
+
+    std::vector<std::uint64_t> intervals;
+    std::vector<NumberRange> covered;
+    report.InFlight.assign(found.Records.begin(), found.Records.end());
+    for (const std::uint64_t m : found.Records)
+        covered.push_back({m + 1, m + intervalSize});
+    if (report.Marker > 0 || found.PrimeFilePresent || found.NonPrimeFilePresent) {
+        if (!found.Records.contains(0))
+            intervals.push_back(0);
+        if (found.NonPrimeFilePresent)
+            covered.push_back({1, intervalSize});
+    }
+    for (const std::uint64_t m : found.Files) {
+        if (!found.Records.contains(m))
+            intervals.push_back(m);
+        covered.push_back({m + 1, m + intervalSize});
+    }
+    if (report.MarkerFault.empty())
+        report.Gaps = Uncovered(covered, 4, report.Marker);
+
+    const std::size_t workers = std::min<std::uint64_t>({parallel, intervals.size(), RunSlotCount()});
+    Check check(files, found, intervals, workers);
+    std::vector<std::thread> threads;
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        const std::lock_guard lock(check.Mutex);
+        try {
+            threads.emplace_back(Work, std::ref(check), worker);
+            ++check.Working;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads.empty() && !intervals.empty()) {
+        ++check.Working;
+        Work(check, 0);
+    }
+    for (std::unique_lock lock(check.Mutex); check.Working > 0;) {
+        check.Done.wait_for(lock, std::chrono::milliseconds(250));
+        lock.unlock();
+        check.Display.Redraw();
+        lock.lock();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    check.Display.Finish();
+
+    for (std::size_t job = 0; job < intervals.size(); ++job) {
+        report.Checked += check.Checked[job];
+        report.Damaged.insert(report.Damaged.end(), check.Damaged[job].begin(), check.Damaged[job].end());
+    }
+    return Status();
+}
+
+std::string ReportText(const FolderReport& report)
+{
+    std::string text = report.MarkerFault.empty() ? MarkerFileName() + ": intervalli richiesti fino a " +
+                                                        std::to_string(report.Marker) + ".\n"
+                                                  : report.MarkerFault + ".\n";
+    text += "File controllati: " + std::to_string(report.Checked) +
+            ", integri: " + std::to_string(report.Checked - report.Damaged.size()) +
+            ", danneggiati: " + std::to_string(report.Damaged.size()) +
+            ", buchi: " + std::to_string(report.Gaps.size()) +
+            ", in corso: " + std::to_string(report.InFlight.size()) + ".\n";
+    for (const DamagedFile& damaged : report.Damaged)
+        text += damaged.Name + ": " + damaged.Fault + ".\n";
+    for (const NumberRange& gap : report.Gaps)
+        text += "Buco: nessun file contiene i numeri " + Range(gap.First, gap.Last) + ".\n";
+    for (const std::uint64_t m : report.InFlight)
+        text += "In corso: l'intervallo " + IntervalName(m) + " (" + ClaimRecordName(Number(m)) +
+                "); se nessuno ci lavora piu', una prossima esecuzione lo rifara'.\n";
+    if (!report.MarkerFault.empty())
+        text += MarkerFileName() + " va corretto a mano: deve contenere solo l'ultimo numero dell'ultimo "
+                "intervallo richiesto.\n";
+    else if (report.Sound())
+        text += "La cartella e' integra.\n";
+    return text;
+}

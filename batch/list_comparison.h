@@ -1,0 +1,15 @@
+#pragma once
+
+#include "element.h"
+#include "file_system.h"
+
+#include <functional>
+#include <string>
+
+// Compares a list file with the bytes a run writes for the list, block by
+// block as it reads, so that memory stays bounded whatever the file holds.
+// Gives nothing when the file holds exactly those bytes, or else what is
+// wrong with it, in Italian, in one line. `compared` follows the share of
+// the file read so far, from 0 to 1.
+std::string ListFileFault(FileSystem& files, const std::string& name, const _myElement* list,
+                          const std::function<void(double)>& compared);

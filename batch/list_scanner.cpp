@@ -1,0 +1,93 @@
+#include "list_scanner.h"
+
+#include <cstdio>
+
+namespace {
+
+// More digits than any number a run reaches, and fewer than overflow.
+constexpr int digitBound = 18;
+
+std::string Shown(char c)
+{
+    char text[16];
+    if (c >= 0x20 && c < 0x7f)
+        std::snprintf(text, sizeof text, "'%c'", c);
+    else
+        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(c));
+    return text;
+}
+
+}  // namespace
+
+void ListScanner::Fail(std::uint64_t offset, const std::string& what)
+{
+    Fault = "al byte " + std::to_string(offset + 1) + " (riga " + std::to_string(Line()) + "): " + what;
+}
+
+void ListScanner::Take(const char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size && !Faulty(); ++i, ++Offset) {
+        const char c = bytes[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool lineEnd = c == '\r' || c == '\n';
+        switch (Next) {
+        case Expect::NumberStart:
+            if (c >= '1' && c <= '9') {
+                Value = static_cast<std::uint64_t>(c - '0');
+                Digits = 1;
+                NumberOffset = Offset;
+                Next = Expect::Digit;
+            } else {
+                Fail(Offset, c == '0'    ? "un numero comincia con uno zero"
+                             : lineEnd   ? "a capo fuori posto"
+                             : c == '\t' ? "un TAB senza numero"
+                                         : "carattere inatteso " + Shown(c));
+            }
+            break;
+        case Expect::Digit:
+            if (digit && Digits < digitBound) {
+                Value = Value * 10 + static_cast<std::uint64_t>(c - '0');
+                ++Digits;
+            } else if (digit) {
+                Fail(NumberOffset, "un numero troppo lungo");
+            } else if (c == '\t') {
+                if (++Count > 1 && Value <= Previous) {
+                    Fail(NumberOffset, "non in ordine crescente: " + std::to_string(Value) + " dopo " +
+                                           std::to_string(Previous));
+                    break;
+                }
+                Previous = Value;
+                Next = Count % 10 == 0 ? Expect::Cr : Expect::NumberStart;
+            } else {
+                Fail(Offset, lineEnd ? "a capo fuori posto" : "carattere inatteso " + Shown(c));
+            }
+            break;
+        case Expect::Cr:
+            if (c == '\r')
+                Next = Expect::Lf;
+            else
+                Fail(Offset, c == '\n' ? "a capo senza CR" : "manca l'a capo dopo il decimo numero della riga");
+            break;
+        case Expect::Lf:
+            if (c == '\n') {
+                ++LineEnds;
+                Next = Expect::NumberStart;
+            } else {
+                Fail(Offset, "CR senza a capo");
+            }
+            break;
+        }
+    }
+}
+
+void ListScanner::End()
+{
+    if (Faulty())
+        return;
+    if (Next == Expect::Digit)
+        Fail(Offset, "finisce a meta' di un numero");
+    else if (Next == Expect::Cr)
+        Fail(Offset, "finisce senza l'a capo dopo il decimo numero della riga");
+    else if (Next == Expect::Lf)
+        Fail(Offset, "finisce con un CR senza a capo");
+}

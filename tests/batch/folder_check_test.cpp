@@ -1,0 +1,233 @@
+// --verifica and --ripara on a folder whose files come from primesieve:
+// what is whole passes, each damage is found and named, and --ripara leaves
+// the folder as complete runs leave it.
+
+#include "file_names.h"
+#include "oracle.h"
+#include "program_child.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using FolderCheck = WorkingFolder;
+
+constexpr std::uint64_t marker = 3000000;
+
+// The files that complete runs up to the marker write, from primesieve.
+const std::map<std::string, std::string>& SoundFiles()
+{
+    static const std::map<std::string, std::string> files = [] {
+        std::map<std::string, std::string> made = {
+            {"numeriPrimi0.txt", ListFileBytes(PrimesBetween(2, 1000999))},
+            {"Zorlanda0.txt", ListFileBytes(NonPrimesBetween(4, 1000998))},
+            {"ultimo.txt", std::to_string(marker)},
+        };
+        for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+            made["Zorlanda" + std::to_string(m + 1) + ".txt"] = ListFileBytes(NonPrimesBetween(m, m + 1000999));
+        return made;
+    }();
+    return files;
+}
+
+void WriteSoundFolder()
+{
+    for (const auto& [name, bytes] : SoundFiles())
+        WriteFileBytes(name, bytes);
+}
+
+// As complete runs leave the folder: the sound files, the claims' lock, and
+// nothing else.
+void ExpectSoundFolder(const std::string& what)
+{
+    std::vector<std::string> expected = {"ultimo.txt.lock"};
+    for (const auto& [name, bytes] : SoundFiles()) {
+        EXPECT_TRUE(SameBytes(FileBytes(name), bytes)) << what << ": " << name;
+        expected.push_back(name);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << what;
+}
+
+// Every entry with its size and time of change: what writing would alter.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> Snapshot()
+{
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> entries;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        entries[entry.path().filename().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
+                                                     entry.last_write_time()};
+    return entries;
+}
+
+TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
+{
+    WriteSoundFolder();
+    const auto before = Snapshot();
+    for (const char* parallel : {"1", "3"}) {
+        ProgramChild check({"--verifica", "--paralleli", parallel});
+        EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
+        EXPECT_NE(check.Out.find("File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 0."),
+                  std::string::npos)
+            << check.Out;
+        EXPECT_NE(check.Out.find("La cartella e' integra."), std::string::npos) << check.Out;
+        EXPECT_EQ(Snapshot(), before);
+    }
+    // On a terminal, the batch's progress line stands above the report.
+    ProgramChild shown({"--verifica"}, ProgramChild::Output::Terminal);
+    EXPECT_EQ(shown.Wait(), 0) << shown.Err;
+    const std::vector<std::string> screen = Screen(shown.Err);
+    ASSERT_EQ(screen.size(), 4u) << shown.Err;
+    EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | nessuno in corso | ")) << screen[0];
+    EXPECT_EQ(screen[1], "ultimo.txt: intervalli richiesti fino a 3000000.");
+    EXPECT_EQ(screen[3], "La cartella e' integra.");
+
+    ProgramChild repair({"--ripara"});
+    EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
+    EXPECT_NE(repair.Out.find("Niente da rifare."), std::string::npos) << repair.Out;
+    EXPECT_EQ(Snapshot(), before);
+}
+
+std::string Replaced(std::string bytes, std::size_t at, const std::string& by)
+{
+    return bytes.replace(at, by.size(), by);
+}
+
+struct Damage {
+    const char* What;
+    std::function<void()> Make;
+    // The line of the report that names it.
+    std::string Said;
+};
+
+TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
+{
+    const std::string second = SoundFiles().at("Zorlanda2000001.txt");
+    // A digit of the second line, swapped for another one.
+    const std::size_t digit = second.find_first_of("0123456789", second.find('\n') + 5);
+    const std::string other(1, second[digit] == '7' ? '8' : '7');
+    const std::string first = SoundFiles().at("Zorlanda1000001.txt");
+    const std::size_t midLine = first.find('\t', first.find('\n') + 1) + 1;
+    const std::string nonPrimes = SoundFiles().at("Zorlanda0.txt");
+
+    const std::vector<Damage> damages = {
+        {"a byte changed", [&] { WriteFileBytes("Zorlanda2000001.txt", Replaced(second, digit, other)); },
+         "Zorlanda2000001.txt: sbagliato dal byte " + std::to_string(digit + 1) + " (riga 2)"},
+        {"cut short", [&] { WriteFileBytes("Zorlanda2000001.txt", second.substr(0, 5000)); },
+         "Zorlanda2000001.txt: troppo corto: 5000 byte invece di " + std::to_string(second.size()) + " byte."},
+        {"the list twice", [&] { WriteFileBytes("Zorlanda1000001.txt", first + first); },
+         "Zorlanda1000001.txt: contiene la lista 2 volte"},
+        {"a list and a part of it", [&] { WriteFileBytes("Zorlanda1000001.txt", first + first.substr(0, 30)); },
+         "Zorlanda1000001.txt: troppo lungo: " + std::to_string(first.size() + 30) + " byte invece di " +
+             std::to_string(first.size()) + " byte; al byte " + std::to_string(first.size() + 1) +
+             " (riga " + std::to_string(std::count(first.begin(), first.end(), '\n') + 1) + "): non in ordine crescente"},
+        {"a file missing", [] { std::filesystem::remove("Zorlanda2000001.txt"); },
+         "Buco: nessun file contiene i numeri da 2000001 a 3000000."},
+        {"two files missing", [] {
+             std::filesystem::remove("Zorlanda1000001.txt");
+             std::filesystem::remove("Zorlanda2000001.txt");
+         },
+         "Buco: nessun file contiene i numeri da 1000001 a 3000000."},
+        {"the first million's non-primes missing", [] { std::filesystem::remove("Zorlanda0.txt"); },
+         "Buco: nessun file contiene i numeri da 4 a 1000000."},
+        {"the first million's non-primes without 6", [&] { WriteFileBytes("Zorlanda0.txt", "4\t8" + nonPrimes.substr(4)); },
+         "Zorlanda0.txt: sbagliato dal byte 3 (riga 1)"},
+        {"the prime list missing", [] { std::filesystem::remove("numeriPrimi0.txt"); },
+         "numeriPrimi0.txt: manca."},
+        {"the prime list twice", [] {
+             WriteFileBytes("numeriPrimi0.txt", SoundFiles().at("numeriPrimi0.txt") + SoundFiles().at("numeriPrimi0.txt"));
+         },
+         "numeriPrimi0.txt: contiene la lista 2 volte"},
+        {"a stray line end", [&] { WriteFileBytes("Zorlanda1000001.txt", first.substr(0, midLine) + "\r\n" + first.substr(midLine)); },
+         "Zorlanda1000001.txt: sbagliato dal byte " + std::to_string(midLine + 1) + " (riga 2); al byte " +
+             std::to_string(midLine + 1) + " (riga 2): a capo fuori posto."},
+        {"line ends without CR", [&] {
+             std::string bytes = first;
+             std::erase(bytes, '\r');
+             WriteFileBytes("Zorlanda1000001.txt", bytes);
+         },
+         "Zorlanda1000001.txt: sbagliato dal byte 81 (riga 1); al byte 81 (riga 1): a capo senza CR."},
+        {"a folder in a file's place", [] {
+             std::filesystem::remove("Zorlanda2000001.txt");
+             std::filesystem::create_directory("Zorlanda2000001.txt");
+         },
+         "Zorlanda2000001.txt: non si legge"},
+    };
+    for (const Damage& damage : damages) {
+        Empty();
+        WriteSoundFolder();
+        damage.Make();
+        const auto damaged = Snapshot();
+        ProgramChild check({"--verifica"});
+        EXPECT_EQ(check.Wait(), 1) << damage.What << "\n" << check.Out << check.Err;
+        EXPECT_NE(check.Out.find("\n" + damage.Said), std::string::npos) << damage.What << "\n" << check.Out;
+        EXPECT_EQ(Snapshot(), damaged) << damage.What;
+
+        if (std::filesystem::is_directory("Zorlanda2000001.txt"))
+            std::filesystem::remove("Zorlanda2000001.txt");
+        ProgramChild repair({"--ripara", "--paralleli", "2"});
+        EXPECT_EQ(repair.Wait(), 0) << damage.What << "\n" << repair.Out << repair.Err;
+        ExpectSoundFolder(damage.What);
+        ProgramChild again({"--verifica"});
+        EXPECT_EQ(again.Wait(), 0) << damage.What << "\n" << again.Out;
+    }
+}
+
+TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
+{
+    for (const char* text : {"12a4", "", "-5"}) {
+        Empty();
+        WriteSoundFolder();
+        WriteFileBytes("ultimo.txt", text);
+        const auto before = Snapshot();
+        for (const char* task : {"--verifica", "--ripara"}) {
+            ProgramChild check({task});
+            EXPECT_EQ(check.Wait(), 1) << task << " [" << text << "]\n" << check.Out << check.Err;
+            EXPECT_TRUE(check.Out.starts_with("ultimo.txt non contiene un numero valido.\n")) << check.Out;
+            EXPECT_NE(check.Out.find("ultimo.txt va corretto a mano"), std::string::npos) << check.Out;
+            EXPECT_EQ(Snapshot(), before) << task << " [" << text << "]";
+        }
+    }
+}
+
+// An interval whose record is there is in flight: its missing file is no
+// gap. Once its run is gone, --ripara does it again.
+TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
+{
+    WriteSoundFolder();
+    std::filesystem::remove("Zorlanda2000001.txt");
+    WriteFileBytes(ClaimRecordName(numero(2000000)), "");
+    ProgramChild check({"--verifica"});
+    EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
+    EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 1."),
+              std::string::npos)
+        << check.Out;
+    EXPECT_NE(check.Out.find("\nIn corso: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.in-corso)"),
+              std::string::npos)
+        << check.Out;
+
+    ProgramChild repair({"--ripara"});
+    EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
+    ExpectSoundFolder("in flight");
+}
+
+TEST_F(FolderCheck, EmptyFolderIsSound)
+{
+    ProgramChild check({"--verifica"});
+    EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
+    EXPECT_NE(check.Out.find("File controllati: 0"), std::string::npos) << check.Out;
+    EXPECT_EQ(FileNames(), std::vector<std::string>());
+}
+
+}  // namespace
