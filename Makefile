@@ -1,13 +1,17 @@
-# make run   builds the program alone and starts it in the working folder
-# make test  builds and runs every test, once with g++ and once with clang
-#            under AddressSanitizer and UndefinedBehaviorSanitizer
-# make bench builds and runs the benchmarks
+# make run     builds the program alone and starts it in the working folder
+# make test    builds and runs every test, once with g++ and once with clang
+#              under AddressSanitizer and UndefinedBehaviorSanitizer
+# make bench   builds and runs the benchmarks
+# make install installs the program, its desktop entry, icon and manual page
+#              under PREFIX (/usr/local unless given), below DESTDIR if given
+# make deb     builds the Debian package, build/generatore-zorlanda_*.deb
 
 JOBS     := $(shell nproc)
 BUILD    := build
 SANITIZE := build-sanitize
 # The folder the program reads and writes its files in.
 WORKDIR  := work
+PREFIX   ?= /usr/local
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
 # The build's own steps show; make's notes on entering and leaving each of
@@ -15,24 +19,50 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-om
 # errors still do.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure program build build-sanitize run test bench
+.PHONY: deps package-deps test-deps configure-program configure program installed-files install deb build \
+	build-sanitize run test bench
 
+# Each target installs only the Debian packages it needs.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh program
 
-configure: deps
+package-deps:
+	@scripts/install-deps.sh package
+
+test-deps:
+	@scripts/install-deps.sh test
+
+# The program alone, without its tests and benchmarks, builds in the same
+# folder: switching costs a configure step, not a rebuild.
+configure-program: deps
+	@echo "Configuring the build of the program in $(BUILD)/"
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
+
+configure: test-deps
 	@echo "Configuring the build in $(BUILD)/"
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON > /dev/null
 
-program: configure
+program: configure-program
 	@echo "Building the program"
 	@cmake --build $(BUILD) -j $(JOBS) --target generatore_zorlanda
+
+installed-files: configure-program
+	@echo "Building the program, its icon and its manual page"
+	@cmake --build $(BUILD) -j $(JOBS)
+
+install: installed-files
+	@echo "Installing under $(DESTDIR)$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: package-deps installed-files
+	@echo "Building the Debian package"
+	@cd $(BUILD) && cpack -G DEB
 
 build: configure
 	@echo "Building the program, its tests and its benchmarks with g++"
 	@cmake --build $(BUILD) -j $(JOBS)
 
-build-sanitize: deps
+build-sanitize: test-deps
 	@echo "Configuring the sanitizer build in $(SANITIZE)/"
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \

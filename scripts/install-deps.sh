@@ -1,17 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running need,
-# only when some are missing.
+# Installs the Debian packages of a set, only when some are missing:
+#   install-deps.sh program   what building and running the program needs
+#   install-deps.sh package   that, and what building its Debian package needs
+#   install-deps.sh test      all of that, and the tools the tests and the
+#                             benchmarks use
 set -euo pipefail
 
-packages=(
-    cmake make g++ clang libclang-rt-14-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    primesieve libprimesieve-dev
-    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    xvfb xauth fonts-liberation2
-    locales
-    glusterfs-server glusterfs-client
+# Building and running the program.
+program=(
+    cmake make g++
+    qt6-base-dev libgl-dev   # Qt's headers; Qt's CMake files look for OpenGL's
+    qt6-qpa-plugins          # Qt's display plugins (X11, Wayland)
+    qt6-translations-l10n    # the Italian texts of Qt's own buttons
+    fonts-liberation2        # the metrics of the fonts the windows name
+    libc-l10n locales        # the C library's Italian texts for system errors
 )
+# Building the Debian package: its dependencies come from dpkg-shlibdeps,
+# which CPack finds through `file`.
+package=(
+    dpkg-dev file
+)
+# The tests and the benchmarks.
+test=(
+    clang libclang-rt-14-dev                   # the sanitizer build and the fuzzer
+    googletest libgtest-dev libgmock-dev       # the tests
+    libbenchmark-dev                           # the benchmarks
+    primesieve libprimesieve-dev               # the independent count of primes
+    xvfb xauth                                 # a screen for the window tests
+    glusterfs-server glusterfs-client          # a shared folder on a distributed file system
+    desktop-file-utils man-db groff-base pngcheck lintian   # the installed files and the package
+)
+
+case "${1:-}" in
+program) packages=("${program[@]}") ;;
+package) packages=("${program[@]}" "${package[@]}") ;;
+test) packages=("${program[@]}" "${package[@]}" "${test[@]}") ;;
+*)
+    echo "usage: $0 program|package|test" >&2
+    exit 2
+    ;;
+esac
 
 # System error texts come in Italian from the C library's translations,
 # which need the Italian locale.

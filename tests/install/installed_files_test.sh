@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR, as a package build does, and
+# checks what desktops, man and users check.
+# Usage: installed_files_test.sh BUILD_FOLDER VERSION
+set -uo pipefail
+
+build=$1
+version=$2
+temporary=$(mktemp -d)
+trap 'rm -rf "$temporary"' EXIT
+root=$temporary/root
+empty=$temporary/empty
+mkdir "$root" "$empty"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+if ! output=$(DESTDIR=$root cmake --install "$build" --prefix /usr 2>&1); then
+    echo "FAIL: cmake --install: $output" >&2
+    exit 1
+fi
+program=$root/usr/bin/generatore_zorlanda
+entry=$root/usr/share/applications/generatore_zorlanda.desktop
+manual=$root/usr/share/man/man1/generatore_zorlanda.1.gz
+
+# The installed program answers in a folder of its own and leaves it as it was.
+cd "$empty" || exit 1
+answer=$("$program" --version) || fail "--version: exit status $?"
+[ "$answer" = "Generatore Zorlanda $version" ] || fail "--version says \"$answer\""
+usage=$("$program" --help) || fail "--help: exit status $?"
+[[ $usage == "Uso: generatore_zorlanda "* ]] || fail "--help says \"$usage\""
+[ -z "$(ls -A)" ] || fail "--help and --version left files: $(ls -A)"
+
+# The desktop entry is valid, without even a hint, and names what is installed.
+report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "desktop-file-validate: $report"
+command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+[ -x "$root/usr/bin/$command" ] || fail "Exec=$command is no installed program"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+shopt -s nullglob
+named=("$root"/usr/share/icons/hicolor/*/apps/"$icon".png)
+[ ${#named[@]} -gt 0 ] || fail "Icon=$icon is no installed icon"
+
+# Each icon is a sound PNG image of the size its folder states.
+icons=("$root"/usr/share/icons/hicolor/*/apps/*.png)
+[ ${#icons[@]} -gt 0 ] || fail "no icon installed"
+for file in "${icons[@]}"; do
+    size=$(basename "$(dirname "$(dirname "$file")")")
+    report=$(pngcheck "$file") || fail "pngcheck: $report"
+    [[ $report == *"($size,"* ]] || fail "$file is not $size: $report"
+done
+
+# The manual page renders without a warning, within 80 columns, and its
+# options are those that --help names.
+warnings=$(zcat "$manual" | groff -ww -man -z 2>&1)
+[ -z "$warnings" ] || fail "groff -ww: $warnings"
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -E UTF-8 "$manual" 2>"$temporary/man.err") || fail "man -l: exit status $?"
+[ -s "$temporary/man.err" ] && fail "man -l: $(cat "$temporary/man.err")"
+width=$(LC_ALL=C.UTF-8 wc -L <<< "$page")
+[ "$width" -le 80 ] || fail "the manual page is $width columns wide"
+[[ $page == *"Generatore Zorlanda $version"* ]] || fail "the manual page does not give version $version"
+described=$(sed -n '/^OPZIONI/,/^[^ ]/p' <<< "$page" | grep -o -- '--[a-z]*' | sort -u)
+named=$({ grep -o -- '--[a-z]*' <<< "$usage"; echo --help; } | sort -u)
+[ "$described" = "$named" ] || fail "the manual page describes $(echo $described); --help names $(echo $named)"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "The installed program, desktop entry, icons and manual page check out."
