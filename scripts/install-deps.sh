@@ -4,6 +4,8 @@
 #   install-deps.sh package   that, and what building its Debian package needs
 #   install-deps.sh test      all of that, and the tools the tests and the
 #                             benchmarks use
+#   install-deps.sh screenshot  the program's set, and what the README's
+#                             screenshot is taken with
 set -euo pipefail
 
 # Building and running the program.
@@ -30,13 +32,19 @@ test=(
     glusterfs-server glusterfs-client          # a shared folder on a distributed file system
     desktop-file-utils man-db groff-base pngcheck lintian   # the installed files and the package
 )
+# The screenshot: a virtual screen, a window manager, keys sent to the
+# window and the shot itself.
+screenshot=(
+    xvfb xauth openbox xdotool x11-utils imagemagick
+)
 
 case "${1:-}" in
 program) packages=("${program[@]}") ;;
 package) packages=("${program[@]}" "${package[@]}") ;;
 test) packages=("${program[@]}" "${package[@]}" "${test[@]}") ;;
+screenshot) packages=("${program[@]}" "${screenshot[@]}") ;;
 *)
-    echo "usage: $0 program|package|test" >&2
+    echo "usage: $0 program|package|test|screenshot" >&2
     exit 2
     ;;
 esac

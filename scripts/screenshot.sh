@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs/screenshot.png}")
 
-scripts/install-deps.sh openbox xdotool imagemagick
+scripts/install-deps.sh screenshot
 make program
 
 scratch=$(mktemp -d)
