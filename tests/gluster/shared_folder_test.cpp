@@ -1,7 +1,8 @@
 // Machines that share one folder, played on this one by FUSE mounts of a
 // GlusterFS volume: batches through three mounts at once, one of them killed
 // midway, and one more batch to finish. No interval is written twice, none is
-// missing, and every file is exact, as a fourth mount shows.
+// missing, and every file is exact, as --verifica and primesieve find through
+// a fourth mount.
 
 #include "expected_folder.h"
 #include "gluster_volume.h"
@@ -78,7 +79,15 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     // caches may show a file for about a second as it was before another
     // mount replaced it.
     std::filesystem::current_path(mounts[3]);
-    ExpectFolderComplete(std::stoull(FileBytes("ultimo.txt")));
+    const std::uint64_t marker = std::stoull(FileBytes("ultimo.txt"));
+    ProgramChild check({"--verifica"});
+    EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
+    const std::string files = std::to_string(marker / 1000000 + 1);
+    EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
+                             ", danneggiati: 0, buchi: 0, in corso: 0.\nLa cartella e' integra.\n"),
+              std::string::npos)
+        << check.Out;
+    ExpectFolderComplete(marker);
     std::filesystem::current_path(folder.Path());
 }
 
