@@ -1,5 +1,7 @@
 #include "gluster_volume.h"
 
+#include "oracle.h"
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/mount.h>
@@ -10,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -89,8 +90,7 @@ std::string WriteVolumeFile(const std::filesystem::path& folder, const std::stri
 
 std::string LogEnd(const std::filesystem::path& log)
 {
-    std::ifstream in(log);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = FileBytes(log);
     return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
 }
 
@@ -123,6 +123,10 @@ std::filesystem::path Created(const std::filesystem::path& folder)
 
 std::vector<std::string> ServerCommand(const std::filesystem::path& folder)
 {
+    for (const char* program : {serverProgram, clientProgram})
+        if (!std::filesystem::exists(program))
+            throw std::runtime_error(std::string(program) + " is missing: scripts/install-deps.sh test installs "
+                                     "glusterfs-server and glusterfs-client");
     Created(folder / "brick");
     return {serverProgram, "--no-daemon", "--volfile=" + WriteVolumeFile(folder, "server.vol", serverVolume),
             "--log-file=" + (folder / "server.log").string()};
