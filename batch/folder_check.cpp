@@ -207,6 +207,9 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
     numero marker;
     if (const Status read = Folder(files).ReadMarker(marker); !read.ok())
         report.MarkerFault = read.Text();
+    else if (marker > LastSievableMarker() + numero(IntervalSize))
+        report.MarkerFault = MarkerFileName() + " segna " + marker.toText().text() +
+                             ", oltre l'ultimo intervallo che il crivello calcola";
     else
         report.Marker = Exact(marker);
 

@@ -5,11 +5,6 @@
 
 namespace {
 
-// The primes of the first million, up to 1,000,999, sieve every page up to
-// this end; the last page of an interval ends 1,001,000 after its marker.
-const numero lastSievableMarker = numero(IntervalSize + PageSize - 1) * numero(IntervalSize + PageSize - 1) -
-                                  numero(IntervalSize + PageSize);
-
 std::string Text(numero n)
 {
     return n.toText().text();
@@ -31,10 +26,18 @@ void Crivello::Unfinished(const Status& failure) const
              " verra' rifatto da una prossima esecuzione.");
 }
 
+numero LastSievableMarker()
+{
+    // The primes of the first million, up to 1,000,999, sieve every page up
+    // to this end; the last page of an interval ends 1,001,000 after its
+    // marker.
+    return numero(IntervalSize + PageSize - 1) * numero(IntervalSize + PageSize - 1) - numero(IntervalSize + PageSize);
+}
+
 bool Crivello::Run()
 {
     const RunSlot slot;
-    if (const Status claimed = WorkFolder.ClaimInterval(lastSievableMarker, Claimed); !claimed.ok()) {
+    if (const Status claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed); !claimed.ok()) {
         Complain(claimed.Text() + "; nessun intervallo richiesto.");
         return false;
     }

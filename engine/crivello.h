@@ -62,5 +62,8 @@ private:
     void ReleaseLists();
 };
 
+// The highest marker that a run claims the interval after.
+numero LastSievableMarker();
+
 // Thread entry of a worker run; the argument is the run's Proprietario.
 void WorkerEntry(void* owner);

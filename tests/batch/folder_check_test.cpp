@@ -186,7 +186,14 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
 
 TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
 {
-    for (const char* text : {"12a4", "", "-5"}) {
+    const std::vector<std::pair<std::string, std::string>> markers = {
+        {"12a4", "ultimo.txt non contiene un numero valido."},
+        {"", "ultimo.txt non contiene un numero valido."},
+        {"-5", "ultimo.txt non contiene un numero valido."},
+        // Beyond any interval a run claims: a gap too wide to do again.
+        {"1001998997002", "ultimo.txt segna 1001998997002, oltre l'ultimo intervallo che il crivello calcola."},
+    };
+    for (const auto& [text, said] : markers) {
         Empty();
         WriteSoundFolder();
         WriteFileBytes("ultimo.txt", text);
@@ -194,7 +201,7 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
         for (const char* task : {"--verifica", "--ripara"}) {
             ProgramChild check({task});
             EXPECT_EQ(check.Wait(), 1) << task << " [" << text << "]\n" << check.Out << check.Err;
-            EXPECT_TRUE(check.Out.starts_with("ultimo.txt non contiene un numero valido.\n")) << check.Out;
+            EXPECT_TRUE(check.Out.starts_with(said + "\n")) << check.Out;
             EXPECT_NE(check.Out.find("ultimo.txt va corretto a mano"), std::string::npos) << check.Out;
             EXPECT_EQ(Snapshot(), before) << task << " [" << text << "]";
         }
