@@ -48,6 +48,7 @@ bool Crivello::Run()
         _myElement* first = nullptr;
         _myElement* last = nullptr;
         SieveInterval(first, last);
+        Claimed.KeepAlive();
         status = WorkFolder.WriteListFile(IntervalStart, first, false);
         FreeList(first, last);
     }

@@ -10,6 +10,7 @@
 namespace {
 
 const std::string temporaryMark = ".nuovo-";
+const std::string takeoverMark = ".presa-";
 constexpr std::size_t temporaryLetters = 6;
 const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -29,6 +30,28 @@ bool ParseNumber(const std::string& name, std::size_t& at, numero& n)
             return false;
     const std::size_t length = at - start;
     return length > 0 && !(length > 1 && name[start] == '0');
+}
+
+std::string RandomLetters()
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, std::char_traits<char>::length(letters) - 1);
+    std::string name;
+    for (std::size_t i = 0; i < temporaryLetters; ++i)
+        name += letters[pick(random)];
+    return name;
+}
+
+// Whether the name ends in the mark and six letters; `rest` is what comes
+// before the mark.
+bool EndsInLetters(const std::string& name, const std::string& mark, std::string& rest)
+{
+    const std::size_t at = name.rfind(mark);
+    if (at == std::string::npos || name.size() - at - mark.size() != temporaryLetters)
+        return false;
+    rest = name.substr(0, at);
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + mark.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -82,25 +105,27 @@ bool ParseClaimRecordName(const std::string& name, numero& marker)
     return name == ClaimRecordName(marker);
 }
 
+std::string TakeoverName(numero marker)
+{
+    return ClaimRecordName(marker) + takeoverMark + RandomLetters();
+}
+
+bool ParseTakeoverName(const std::string& name, numero& marker)
+{
+    std::string record;
+    return EndsInLetters(name, takeoverMark, record) && ParseClaimRecordName(record, marker);
+}
+
 std::string TemporaryName(const std::string& finalName)
 {
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, std::char_traits<char>::length(letters) - 1);
-    std::string name = finalName + temporaryMark;
-    for (std::size_t i = 0; i < temporaryLetters; ++i)
-        name += letters[pick(random)];
-    return name;
+    return finalName + temporaryMark + RandomLetters();
 }
 
 bool IsTemporaryName(const std::string& name)
 {
-    const std::size_t mark = name.rfind(temporaryMark);
-    if (mark == std::string::npos || name.size() - mark - temporaryMark.size() != temporaryLetters)
-        return false;
-    const bool lettersOnly = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark + temporaryMark.size()),
-                                         name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    const std::string finalName = name.substr(0, mark);
+    std::string finalName;
     numero n;
     bool primeList = false;
-    return lettersOnly && (finalName == MarkerFileName() || ParseListFileName(finalName, n, primeList));
+    return EndsInLetters(name, temporaryMark, finalName) &&
+           (finalName == MarkerFileName() || ParseListFileName(finalName, n, primeList));
 }

@@ -23,6 +23,11 @@ std::string ClaimRecordName(numero marker);
 // The marker of the interval that a claim record's name stands for; false
 // for any other name.
 bool ParseClaimRecordName(const std::string& name, numero& marker);
+// The name a claim record takes while a claim takes it over: the record's
+// name, ".presa-" and six letters, new each time.
+std::string TakeoverName(numero marker);
+// The marker of the interval that a record under such a name stands for.
+bool ParseTakeoverName(const std::string& name, numero& marker);
 // A new name to write the file under before it takes its final name.
 std::string TemporaryName(const std::string& finalName);
 // Whether the name is one that TemporaryName gives.

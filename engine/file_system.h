@@ -9,6 +9,28 @@
 #include <string>
 #include <vector>
 
+// A process, told apart from every other one of any machine, boot and
+// container.
+struct ProcessId {
+    std::string Host;
+    std::string Boot;
+    // The namespace its process number belongs to.
+    std::string PidSpace;
+    std::int64_t Pid = 0;
+    // When it started, in clock ticks after the boot: a process number
+    // given again later belongs to a process started later.
+    std::uint64_t Started = 0;
+};
+
+// The mount that holds a folder, from the system's table of mounts.
+struct Mount {
+    std::string Point;
+    // "ext4", "nfs4", "fuse.sshfs", ...
+    std::string Type;
+    // The mount's options and the file system's own, comma-separated.
+    std::string Options;
+};
+
 // An open file of the working folder, closed when it goes. Each call gives
 // its error as a value.
 class File {
@@ -18,7 +40,14 @@ public:
     // Reads until `size` bytes or the end of the file.
     virtual Status Read(char* buffer, std::size_t size, std::size_t& got) = 0;
     virtual Status Write(const char* data, std::size_t size) = 0;
+    // Writes over the file's first bytes, in room they already take.
+    virtual Status Overwrite(const char* data, std::size_t size) = 0;
     virtual Status Size(std::uint64_t& size) = 0;
+    // The time of its last change, by the clock of whatever stamps it: on a
+    // shared file system, most often the server's.
+    virtual Status Modified(std::chrono::system_clock::time_point& when) = 0;
+    // Stamps it as changed now.
+    virtual Status Touch() = 0;
     virtual Status Sync() = 0;
     // Locks the whole file for writing, for as long as it is open, against
     // every other open file of this or any other process or machine. Without
@@ -49,6 +78,12 @@ public:
     // Makes the folder's entries (new names, renames) durable.
     virtual Status SyncFolder() = 0;
     virtual Status List(std::vector<std::string>& names) = 0;
+    // Not found once the folder has been removed.
+    virtual Status FolderMount(Mount& mount) = 0;
+
+    virtual Status ThisProcess(ProcessId& process) = 0;
+    // Whether a process of this machine, boot and namespace still runs.
+    virtual Status Running(const ProcessId& process, bool& running) = 0;
 };
 
 // The system's own.

@@ -90,7 +90,9 @@ Status Folder::ReadMarker(numero& value)
     value = 0;
     const std::string name = MarkerFileName();
     std::unique_ptr<File> file;
-    const Status opened = Files->OpenForReading(name, true, file);
+    // A link is refused: a dangling one would read as no marker, and start
+    // the folder again from the first interval.
+    const Status opened = Files->OpenForReading(name, false, file);
     if (!opened.ok())
         return opened.code() == Status::Code::notFound ? Status() : Status::Failure("impossibile leggere " + name, opened);
     char text[markerBound];

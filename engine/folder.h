@@ -5,13 +5,15 @@
 #include "numero.h"
 #include "status.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-// An interval held by a run. Its record in the folder stays locked for as
-// long as the run lives; a record that nobody locks is an interval that a
-// run left unfinished, to be done again.
+// An interval held by a run. Its record in the folder, created only if no
+// record of the interval is there yet, names the run's process and stays
+// locked while the run works. A claim let go without Finish marks its
+// record as left, and the next claim does the interval again.
 class Claim {
 public:
     // The interval runs from Marker + 1 to Marker + IntervalSize.
@@ -19,10 +21,23 @@ public:
     // Taken over from a run that ended before finishing it.
     bool Redone = false;
 
+    Claim() = default;
+    Claim(Claim&&) noexcept = default;
+    Claim& operator=(Claim&& other) noexcept;
+    ~Claim() { Leave(); }
+
+    // Stamps the record now and then while the run works: on another
+    // machine, a record left unstamped for a while and unlocked is a run
+    // that is gone.
+    void KeepAlive();
+
 private:
     friend class Folder;
+    void Leave();
+
     std::string RecordName;
     std::unique_ptr<File> Record;
+    std::chrono::steady_clock::time_point Stamped;
 };
 
 // The working folder: the marker, the list files, and the claims of the runs
@@ -64,13 +79,26 @@ private:
     template <class Fill>
     Status ReplaceDurably(const std::string& name, Fill fill);
     Status CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<File>& file);
-    Status NewClaim(numero marker, Claim& claim);
+    // The record of the interval after `marker`, if no record of it is there.
+    Status NewClaim(numero marker, const ProcessId& me, Claim& claim);
     // Opens the file and locks it, waiting or not. Busy while a run works
     // with it; not found when its run is done with it, as it was removed
     // or renamed away meanwhile.
     Status LockLeftBehind(const std::string& name, bool wait, std::unique_ptr<File>& file);
-    bool TakeOver(numero marker, Claim& claim);
+    // Whether the process that the record names is provably gone. `lock`
+    // is the claims' lock file, which tells the file system's time.
+    Status OwnerGone(File& record, const ProcessId& me, File& lock, bool& gone);
+    // Claims the interval of the record under `name` when its owner is
+    // gone: the record moves to a new name, which only one claim can do,
+    // and a new record takes its place.
+    Status TakeOver(numero marker, const std::string& name, const ProcessId& me, File& lock, Claim& claim);
+    // Claims the lowest interval left behind, if any.
+    Status TakeOverLowest(const std::vector<std::string>& names, const ProcessId& me, File& lock, Claim& claim);
+    void RemoveMovedRecords(const std::vector<std::string>& names, numero marker);
     void RemoveDeadTemporaries(const std::vector<std::string>& names);
+    // Refuses a folder that was removed, or on a mount whose locks do not
+    // reach the other machines that share it.
+    Status CheckMount();
 
     FileSystem* Files;
 };

@@ -1,8 +1,69 @@
+#include "claim_record.h"
 #include "file_names.h"
 #include "folder.h"
+#include "mount_table.h"
 #include "page_sieve.h"
 
 #include <algorithm>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A run takes well under a second, seldom more than a few: the record is
+// stamped every ten seconds while it works. Another machine takes the
+// interval over once the record's lock is free and its stamp is two minutes
+// old: time for a client stalled on its server, and for clocks of clients
+// that stamp with their own time and differ by up to a minute and a half.
+constexpr auto stampEvery = 10s;
+constexpr auto lease = 2min;
+
+// Runs that claim at once on a mount whose locks do not reach them all
+// wait for each other's marker this many times at most.
+constexpr int claimAttempts = 1000;
+
+std::string RecordNameFor(const std::string& name, numero& marker)
+{
+    return ParseClaimRecordName(name, marker) || ParseTakeoverName(name, marker) ? name : std::string();
+}
+
+}  // namespace
+
+Claim& Claim::operator=(Claim&& other) noexcept
+{
+    if (this != &other) {
+        Leave();
+        Marker = other.Marker;
+        Redone = other.Redone;
+        RecordName = std::move(other.RecordName);
+        Record = std::move(other.Record);
+        Stamped = other.Stamped;
+    }
+    return *this;
+}
+
+void Claim::Leave()
+{
+    if (Record == nullptr)
+        return;
+    // Marked in place, which needs no room on the disk. Should even that
+    // fail, the record names this process, and the interval is done again
+    // once the process ends.
+    const std::string left = LeftRecordText();
+    Record->Overwrite(left.data(), left.size());
+    Record.reset();
+}
+
+void Claim::KeepAlive()
+{
+    if (Record == nullptr || std::chrono::steady_clock::now() - Stamped < stampEvery)
+        return;
+    // A stamp that fails lets another machine do the interval too, once
+    // the lease runs out; it writes the same files.
+    Record->Touch();
+    Stamped = std::chrono::steady_clock::now();
+}
 
 Status Folder::LockLeftBehind(const std::string& name, bool wait, std::unique_ptr<File>& file)
 {
@@ -16,40 +77,136 @@ Status Folder::LockLeftBehind(const std::string& name, bool wait, std::unique_pt
     return same ? Status() : Status::Failure(name, Status::Code::notFound);
 }
 
-bool Folder::TakeOver(numero marker, Claim& claim)
+Status Folder::OwnerGone(File& record, const ProcessId& me, File& lock, bool& gone)
 {
-    const std::string name = ClaimRecordName(marker);
-    std::unique_ptr<File> record;
-    if (!LockLeftBehind(name, false, record).ok())
-        return false;
-    claim.Marker = marker;
-    claim.Redone = true;
-    claim.RecordName = name;
-    claim.Record = std::move(record);
-    return true;
+    gone = false;
+    char text[1024];
+    std::size_t size = 0;
+    if (const Status read = record.Read(text, sizeof text, size); !read.ok())
+        return read;
+    const ClaimRecord recorded = ParseRecord(std::string_view(text, size));
+    const ProcessId& owner = recorded.Owner;
+    if (recorded.Left) {
+        gone = true;
+        return Status();
+    }
+    if (recorded.Named && owner.Host == me.Host && owner.Boot == me.Boot && owner.PidSpace == me.PidSpace) {
+        bool running = false;
+        const Status asked = Files->Running(owner, running);
+        gone = !running;
+        return asked;
+    }
+    // Another machine, or a record that names nobody: its owner still
+    // holds its lock, wherever it runs, where the mount carries locks.
+    const Status locked = record.Lock(false);
+    if (locked.code() == Status::Code::busy)
+        return Status();
+    if (!locked.ok())
+        return locked;
+    // The same machine after a boot, or in another container: its lock
+    // alone tells.
+    if (recorded.Named && owner.Host == me.Host) {
+        gone = true;
+        return Status();
+    }
+    // Both times by the file system's clock.
+    std::chrono::system_clock::time_point stamped;
+    std::chrono::system_clock::time_point now;
+    Status status = record.Modified(stamped);
+    if (status.ok())
+        status = lock.Touch();
+    if (status.ok())
+        status = lock.Modified(now);
+    gone = status.ok() && now - stamped > lease;
+    return status;
 }
 
-Status Folder::NewClaim(numero marker, Claim& claim)
+Status Folder::NewClaim(numero marker, const ProcessId& me, Claim& claim)
 {
     const std::string name = ClaimRecordName(marker);
     std::unique_ptr<File> record;
     Status status = Files->CreateNew(name, record);
     if (!status.ok())
-        return Status::Failure("impossibile scrivere " + name, status);
+        return status.code() == Status::Code::exists ? status : Status::Failure("impossibile scrivere " + name, status);
+    const std::string text = RecordText(me);
+    status = record->Write(text.data(), text.size());
     // Only a run that waits for the first million may hold it, and briefly.
-    status = record->Lock(true);
-    // The record must outlast a power cut before the marker moves past it.
     if (status.ok())
-        status = Files->SyncFolder();
+        status = record->Lock(true);
     if (!status.ok()) {
         Files->Remove(name);
         return Status::Failure("impossibile scrivere " + name, status);
     }
+    claim = Claim();
     claim.Marker = marker;
-    claim.Redone = false;
     claim.RecordName = name;
     claim.Record = std::move(record);
+    claim.Stamped = std::chrono::steady_clock::now();
     return Status();
+}
+
+Status Folder::TakeOver(numero marker, const std::string& name, const ProcessId& me, File& lock, Claim& claim)
+{
+    std::unique_ptr<File> record;
+    const Status opened = Files->OpenForUpdate(name, false, record);
+    // Finished, or taken over, since the folder was listed.
+    if (opened.code() == Status::Code::notFound)
+        return Status();
+    if (!opened.ok())
+        return Status::Failure("impossibile leggere " + name, opened);
+    bool gone = false;
+    if (const Status judged = OwnerGone(*record, me, lock, gone); !judged.ok() || !gone)
+        return judged.ok() ? judged : Status::Failure("impossibile leggere " + name, judged);
+
+    // Where locks reach every claim, only this one is here; where they do
+    // not, two claims may have judged the same record, and the rename
+    // moves it for one of them only.
+    const std::string moved = TakeoverName(marker);
+    const Status renamed = Files->Rename(name, moved);
+    if (renamed.code() == Status::Code::notFound)
+        return Status();
+    if (!renamed.ok())
+        return Status::Failure("impossibile spostare " + name, renamed);
+    bool same = false;
+    if (const Status named = record->StillNamed(moved, same); !named.ok() || !same) {
+        // Another claim took it over first, and this rename moved that
+        // claim's new record: it goes back.
+        Files->Rename(moved, name);
+        return named;
+    }
+    // A crash from here on leaves the moved record, which the next claim
+    // takes over in the same way.
+    const Status claimed = NewClaim(marker, me, claim);
+    if (claimed.ok() || claimed.code() == Status::Code::exists)
+        Files->Remove(moved);
+    if (claimed.ok())
+        claim.Redone = true;
+    return claimed.code() == Status::Code::exists ? Status() : claimed;
+}
+
+Status Folder::TakeOverLowest(const std::vector<std::string>& names, const ProcessId& me, File& lock, Claim& claim)
+{
+    std::vector<std::pair<numero, std::string>> records;
+    for (const std::string& name : names)
+        if (numero marker; !RecordNameFor(name, marker).empty())
+            records.emplace_back(marker, name);
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    });
+    for (const auto& [marker, name] : records) {
+        if (const Status taken = TakeOver(marker, name, me, lock, claim); !taken.ok() || claim.Record != nullptr)
+            return taken;
+    }
+    return Status();
+}
+
+void Folder::RemoveMovedRecords(const std::vector<std::string>& names, numero marker)
+{
+    // Left by a claim that ended while it took the interval over; this
+    // claim holds the interval now.
+    for (const std::string& name : names)
+        if (numero moved; ParseTakeoverName(name, moved) && moved == marker)
+            Files->Remove(name);
 }
 
 void Folder::RemoveDeadTemporaries(const std::vector<std::string>& names)
@@ -62,64 +219,111 @@ void Folder::RemoveDeadTemporaries(const std::vector<std::string>& names)
     }
 }
 
+Status Folder::CheckMount()
+{
+    Mount mount;
+    const Status found = Files->FolderMount(mount);
+    if (found.code() == Status::Code::notFound)
+        return Status::Failure("la cartella di lavoro non esiste piu'");
+    if (!found.ok())
+        return Status::Failure("impossibile leggere la tabella dei mount", found);
+    const std::string how = LocksKeptToEachClient(mount);
+    if (how.empty())
+        return Status();
+    return Status::Failure("la cartella di lavoro sta su " + how + " (" + mount.Point +
+                           "), i cui blocchi non arrivano alle altre macchine che la condividono, per cui due "
+                           "esecuzioni potrebbero fare lo stesso intervallo: usare NFSv4, CephFS o GlusterFS");
+}
+
 Status Folder::ClaimInterval(numero highest, Claim& claim)
 {
-    // One claim at a time among all the runs that share the folder.
+    claim = Claim();
+    if (const Status mounted = CheckMount(); !mounted.ok())
+        return mounted;
+    // One claim at a time among all the runs that share the folder, where
+    // the mount carries locks; the records keep claims apart where it
+    // does not.
     const std::string lockName = ClaimLockFileName();
     std::unique_ptr<File> lock;
     if (const Status opened = Files->OpenForUpdate(lockName, true, lock); !opened.ok())
         return Status::Failure("impossibile aprire " + lockName, opened);
     if (const Status locked = lock->Lock(true); !locked.ok())
         return Status::Failure("impossibile bloccare " + lockName, locked);
+    ProcessId me;
+    if (const Status known = Files->ThisProcess(me); !known.ok())
+        return Status::Failure("impossibile sapere quale processo richiede l'intervallo", known);
 
     std::vector<std::string> names;
     if (const Status listed = Files->List(names); !listed.ok())
         return Status::Failure("impossibile leggere la cartella", listed);
     RemoveDeadTemporaries(names);
-    numero marker;
-    if (const Status read = ReadMarker(marker); !read.ok())
-        return read;
+    for (int attempt = 0; attempt < claimAttempts; ++attempt) {
+        numero marker;
+        if (const Status read = ReadMarker(marker); !read.ok())
+            return read;
+        if (const Status taken = TakeOverLowest(names, me, *lock, claim); !taken.ok())
+            return taken;
+        if (claim.Record != nullptr) {
+            RemoveMovedRecords(names, claim.Marker);
+            // A run that ended between writing its record and the marker.
+            Status moved = ReadMarker(marker);
+            if (moved.ok() && marker == claim.Marker)
+                moved = WriteMarker(marker + numero(IntervalSize));
+            if (!moved.ok())
+                claim = Claim();
+            return moved;
+        }
 
-    std::vector<numero> unfinished;
-    for (const std::string& name : names)
-        if (numero recorded; ParseClaimRecordName(name, recorded))
-            unfinished.push_back(recorded);
-    std::sort(unfinished.begin(), unfinished.end(), [](const numero& a, const numero& b) { return a < b; });
-    for (const numero& recorded : unfinished) {
-        if (!TakeOver(recorded, claim))
-            continue;
-        // A run that ended between writing its record and the marker.
-        if (!(recorded == marker))
-            return Status();
-        const Status moved = WriteMarker(marker + numero(IntervalSize));
-        if (!moved.ok())
-            claim = Claim();
-        return moved;
-    }
-
-    if (marker > highest)
-        return Status::Failure(MarkerFileName() + " segna " + marker.toText().text() +
-                               ": l'intervallo successivo e' oltre la portata del crivello");
-    if (const Status claimed = NewClaim(marker, claim); !claimed.ok()) {
-        // A record that the listing did not show yet, as a shared folder's
-        // listing may lag behind.
-        if (claimed.code() != Status::Code::exists || !TakeOver(marker, claim))
+        if (marker > highest)
+            return Status::Failure(MarkerFileName() + " segna " + marker.toText().text() +
+                                   ": l'intervallo successivo e' oltre la portata del crivello");
+        const Status claimed = NewClaim(marker, me, claim);
+        if (claimed.ok()) {
+            // The marker read before may be old by now: the record of an
+            // interval finished since then was gone.
+            numero now;
+            Status moved = ReadMarker(now);
+            if (moved.ok() && !(now == marker)) {
+                Files->Remove(claim.RecordName);
+                claim.Record.reset();
+                continue;
+            }
+            // The record must outlast a power cut before the marker moves
+            // past it.
+            if (moved.ok())
+                moved = Files->SyncFolder();
+            if (moved.ok())
+                moved = WriteMarker(marker + numero(IntervalSize));
+            if (!moved.ok()) {
+                Files->Remove(claim.RecordName);
+                claim.Record.reset();
+                claim = Claim();
+            }
+            return moved;
+        }
+        if (claimed.code() != Status::Code::exists)
             return claimed;
+        // Another run's record, which the listing did not show yet: as a
+        // shared folder's listing may lag behind, or as another claim
+        // made it since.
+        std::this_thread::yield();
+        if (const Status listed = Files->List(names); !listed.ok())
+            return Status::Failure("impossibile leggere la cartella", listed);
     }
-    const Status moved = WriteMarker(marker + numero(IntervalSize));
-    if (!moved.ok() && !claim.Redone)
-        Files->Remove(claim.RecordName);
-    if (!moved.ok())
-        claim = Claim();
-    return moved;
+    return Status::Failure("impossibile richiedere un intervallo: troppe esecuzioni lo richiedono insieme");
 }
 
 Status Folder::Finish(Claim& claim)
 {
     const std::string name = claim.RecordName;
     const Status removed = Files->Remove(name);
+    if (!removed.ok())
+        return Status::Failure("impossibile cancellare " + name, removed);
+    // Closed after the record is gone, so that its lock is never free
+    // while its name still stands.
+    claim.Record.reset();
     claim = Claim();
-    return removed.ok() ? removed : Status::Failure("impossibile cancellare " + name, removed);
+    return Status();
 }
 
 bool Folder::WaitForFirstMillion()

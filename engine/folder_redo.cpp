@@ -1,3 +1,4 @@
+#include "claim_record.h"
 #include "file_names.h"
 #include "folder.h"
 
@@ -12,7 +13,12 @@ Status Folder::MarkForRedo(numero marker)
         return Status();
     if (!created.ok())
         return Status::Failure("impossibile scrivere " + name, created);
-    Status status = record->Close();
+    const std::string left = LeftRecordText();
+    Status status = record->Write(left.data(), left.size());
+    if (status.ok())
+        status = record->Sync();
+    if (status.ok())
+        status = record->Close();
     if (status.ok())
         status = Files->SyncFolder();
     if (!status.ok()) {

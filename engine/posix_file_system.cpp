@@ -1,4 +1,5 @@
 #include "file_system.h"
+#include "mount_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,12 +7,53 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <sstream>
 
 namespace {
 
 Status Failed(const char* call, int error = errno)
 {
     return SystemFailure(call, error);
+}
+
+// A file of the system's own, such as those under /proc, whole.
+Status ReadSystemFile(const std::string& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Failed("open");
+    text.clear();
+    char block[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(block, static_cast<std::size_t>(n));
+    const int error = errno;
+    close(fd);
+    return n == 0 ? Status() : Failed("read", error);
+}
+
+// The state and the start time of a process, from its line in /proc: the
+// fields after its name in brackets, which may hold anything.
+bool ParseProcessLine(const std::string& line, char& state, std::uint64_t& started)
+{
+    const std::size_t name = line.rfind(')');
+    if (name == std::string::npos)
+        return false;
+    std::istringstream fields(line.substr(name + 1));
+    std::string field;
+    // The state is the line's third field, the start time its 22nd.
+    for (int number = 3; fields >> field; ++number) {
+        if (number == 3)
+            state = field[0];
+        if (number == 22) {
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), started);
+            return error == std::errc() && end == field.data() + field.size();
+        }
+    }
+    return false;
 }
 
 class PosixFile : public File {
@@ -51,6 +93,14 @@ public:
         return Status();
     }
 
+    Status Overwrite(const char* data, std::size_t size) override
+    {
+        const ssize_t n = pwrite(Fd, data, size, 0);
+        if (n < 0)
+            return Failed("pwrite");
+        return static_cast<std::size_t>(n) == size ? Status() : Failed("pwrite", ENOSPC);
+    }
+
     Status Size(std::uint64_t& size) override
     {
         struct stat info {};
@@ -59,6 +109,21 @@ public:
         size = static_cast<std::uint64_t>(info.st_size);
         return Status();
     }
+
+    Status Modified(std::chrono::system_clock::time_point& when) override
+    {
+        struct stat info {};
+        if (fstat(Fd, &info) != 0)
+            return Failed("fstat");
+        when = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        return Status();
+    }
+
+    // Without times of its own, the call lets the file system stamp the
+    // time: a shared one takes its server's clock.
+    Status Touch() override { return futimens(Fd, nullptr) == 0 ? Status() : Failed("futimens"); }
 
     Status Sync() override { return fsync(Fd) == 0 ? Status() : Failed("fsync"); }
 
@@ -178,6 +243,61 @@ public:
         const int error = errno;
         closedir(folder);
         return error == 0 ? Status() : Failed("readdir", error);
+    }
+
+    Status FolderMount(Mount& mount) override
+    {
+        // The kernel's own path of the folder, without links; none once
+        // the folder is removed.
+        char path[PATH_MAX];
+        if (getcwd(path, sizeof path) == nullptr)
+            return Failed("getcwd");
+        std::string table;
+        if (const Status read = ReadSystemFile("/proc/self/mountinfo", table); !read.ok())
+            return read;
+        mount = Mount();
+        FindMount(table, path, mount);
+        return Status();
+    }
+
+    Status ThisProcess(ProcessId& process) override
+    {
+        char host[HOST_NAME_MAX + 1] = {};
+        if (gethostname(host, sizeof host - 1) != 0)
+            return Failed("gethostname");
+        process.Host = host;
+        if (const Status read = ReadSystemFile("/proc/sys/kernel/random/boot_id", process.Boot); !read.ok())
+            return read;
+        while (!process.Boot.empty() && process.Boot.back() == '\n')
+            process.Boot.pop_back();
+        char space[64] = {};
+        if (readlink("/proc/self/ns/pid", space, sizeof space - 1) < 0)
+            return Failed("readlink");
+        process.PidSpace = space;
+        process.Pid = getpid();
+        std::string line;
+        if (const Status read = ReadSystemFile("/proc/self/stat", line); !read.ok())
+            return read;
+        char state = 0;
+        return ParseProcessLine(line, state, process.Started) ? Status() : Failed("read", EIO);
+    }
+
+    Status Running(const ProcessId& process, bool& running) override
+    {
+        std::string line;
+        const Status read = ReadSystemFile("/proc/" + std::to_string(process.Pid) + "/stat", line);
+        running = false;
+        if (read.code() == Status::Code::notFound)
+            return Status();
+        if (!read.ok())
+            return read;
+        char state = 0;
+        std::uint64_t started = 0;
+        if (!ParseProcessLine(line, state, started))
+            return Failed("read", EIO);
+        // A zombie has ended; only its parent has yet to hear of it.
+        running = started == process.Started && state != 'Z' && state != 'X';
+        return Status();
     }
 };
 

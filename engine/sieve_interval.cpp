@@ -19,6 +19,7 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
     // Where each prime strikes next, handed from page to page of this run.
     SieveState sieve;
     for (bool firstPage = true; firstPage || last == nullptr || last->Value < IntervalEnd; firstPage = false) {
+        Claimed.KeepAlive();
         if (!firstPage) {
             PageEnd.divide(numero(IntervalSize), Progress);
             if (Owner != nullptr)

@@ -21,8 +21,10 @@ Status Status::Failure(std::string what, const Status& cause)
 
 std::string Status::Text() const
 {
+    // Said the same of a folder, a FIFO or a link: the system's own texts
+    // for those speak of other things.
     if (Kind == Code::notRegular)
-        return What + " (non e' un file regolare" + (ErrorNumber != 0 ? ": " + Reason(ErrorNumber) : "") + ")";
+        return What + " (non e' un file regolare)";
     return ErrorNumber == 0 ? What : What + " (" + Reason(ErrorNumber) + ")";
 }
 

@@ -38,9 +38,7 @@ public:
     }
     Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
     {
-        if (const Fault* fault = Find(Call::Create, name); fault && fault->effect == Effect::Fail)
-            return SystemFailure("open", fault->error);
-        return Named(Real().CreateNew(name, file), name, file);
+        return Around(Find(Call::Create, name), [&] { return Named(Real().CreateNew(name, file), name, file); });
     }
     Status Rename(const std::string& from, const std::string& to) override
     {
@@ -52,6 +50,9 @@ public:
     }
     Status SyncFolder() override { return Real().SyncFolder(); }
     Status List(std::vector<std::string>& names) override { return Real().List(names); }
+    Status FolderMount(Mount& mount) override { return Real().FolderMount(mount); }
+    Status ThisProcess(ProcessId& process) override { return Real().ThisProcess(process); }
+    Status Running(const ProcessId& process, bool& running) override { return Real().Running(process, running); }
 
 private:
     static FileSystem& Real() { return PosixFileSystem(); }
@@ -79,7 +80,10 @@ private:
                 raise(SIGKILL);
             return SystemFailure("write", fault->error);
         }
+        Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
         Status Size(std::uint64_t& size) override { return Real->Size(size); }
+        Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
+        Status Touch() override { return Real->Touch(); }
         Status Sync() override
         {
             return Around(Files.Find(Call::Sync, Name), [&] { return Real->Sync(); });

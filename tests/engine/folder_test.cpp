@@ -1,3 +1,4 @@
+#include "claim_record.h"
 #include "engine_lists.h"
 #include "file_names.h"
 #include "folder.h"
@@ -132,8 +133,8 @@ TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
 TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
 {
     WriteFileBytes("ultimo.txt", "9000000");
-    WriteFileBytes(ClaimRecordName(numero(5000000)), "");
-    WriteFileBytes(ClaimRecordName(numero(3000000)), "");
+    WriteFileBytes(ClaimRecordName(numero(5000000)), LeftRecordText());
+    WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
     Folder folder(PosixFileSystem());
     std::vector<std::uint64_t> taken;
     std::vector<Claim> held(3);
@@ -150,7 +151,7 @@ TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
 TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
 {
     WriteFileBytes("ultimo.txt", "4000000");
-    WriteFileBytes(ClaimRecordName(numero(4000000)), "");
+    WriteFileBytes(ClaimRecordName(numero(4000000)), LeftRecordText());
     Folder folder(PosixFileSystem());
     Claim claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());

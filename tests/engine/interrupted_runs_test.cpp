@@ -1,6 +1,7 @@
 // Runs cut off at any moment, as a crash, a kill or a power cut ends them:
 // a later run does the interval again, and every file is whole.
 
+#include "claim_record.h"
 #include "crivello.h"
 #include "engine_lists.h"
 #include "expected_folder.h"
@@ -50,15 +51,23 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
     struct Case {
         const char* moment;
         std::uint64_t marker;
+        // The interval before the marker was left by its run, and the
+        // killed run takes it over.
+        bool left;
         Fault fault;
     };
+    const std::string record = "intervallo-1000001-2000000.in-corso";
     const Case cases[] = {
-        {"after its record, before the marker", 1000000, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
-        {"right after its claim", 1000000, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
-        {"while it writes its file", 1000000, {Call::Write, "Zorlanda1000001.txt", Effect::KillBefore, 0, 65508}},
-        {"after its file is in place", 1000000, {Call::Rename, "Zorlanda1000001.txt", Effect::KillAfter}},
-        {"while it writes the first million", 0, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
-        {"between the first million's files", 0, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
+        {"after its record is locked, before the marker", 1000000, false, {Call::Lock, record, Effect::KillAfter}},
+        {"after its record, before the marker", 1000000, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
+        {"right after its claim", 1000000, false, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
+        {"while it writes its file", 1000000, false, {Call::Write, "Zorlanda1000001.txt", Effect::KillBefore, 0, 65508}},
+        {"after its file is in place", 1000000, false, {Call::Rename, "Zorlanda1000001.txt", Effect::KillAfter}},
+        {"while it writes the first million", 0, false, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
+        {"between the first million's files", 0, false, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
+        {"right after it moves a left record", 2000000, true, {Call::Rename, record + ".presa-", Effect::KillAfter}},
+        {"before its record replaces a left one", 2000000, true, {Call::Create, record, Effect::KillBefore}},
+        {"before it removes the left record", 2000000, true, {Call::Remove, record + ".presa-", Effect::KillBefore}},
     };
     for (const Case& c : cases) {
         Empty();
@@ -66,12 +75,14 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
             PrepareFirstMillion();
             WriteFileBytes("ultimo.txt", std::to_string(c.marker));
         }
+        if (c.left)
+            WriteFileBytes(record, LeftRecordText());
         ASSERT_TRUE(KilledIn(c.fault)) << c.moment;
         // Restarted: the first run does the interval again, the second
         // takes the next one.
         EXPECT_TRUE(RunOnce()) << c.moment;
         EXPECT_TRUE(RunOnce()) << c.moment;
-        ExpectFolderComplete(c.marker + 2000000);
+        ExpectFolderComplete(c.marker + (c.left ? 1000000 : 2000000));
     }
 }
 

@@ -179,6 +179,7 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
         {"a FIFO", fifo},
         {"a folder", folder},
         {"a link to an endless device", endless},
+        {"a dangling link", [] { std::filesystem::create_symlink("ultimo-vecchio.txt", "ultimo.txt"); }},
     };
     for (const auto& [what, make] : markers) {
         Empty();
@@ -199,6 +200,47 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
             EXPECT_EQ(FileBytes("ultimo.txt"), before) << what;
         }
     }
+}
+
+// An entry that is no regular file under an interval's record name stops
+// the claims with a message that says so, and stays as it is.
+TEST_F(WorkerRun, RecordNameHeldByASpecialFileIsRefused)
+{
+    const std::string record = ClaimRecordName(numero(1000000));
+    const std::vector<std::pair<std::string, std::function<void()>>> entries = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0666), 0); }},
+        {"a folder", [&] { std::filesystem::create_directory(record); }},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", record); }},
+        {"a dangling link", [&] { std::filesystem::create_symlink("altrove", record); }},
+    };
+    for (const auto& [what, make] : entries) {
+        Empty();
+        PrepareFirstMillion();
+        WriteFileBytes("ultimo.txt", "1000000");
+        make();
+        RecordingOwner owner;
+        EXPECT_FALSE(RunOnce(&owner)) << what;
+        const auto failures = owner.Failures();
+        ASSERT_EQ(failures.size(), 1u) << what;
+        EXPECT_NE(failures[0].find(record + " (non e' un file regolare)"), std::string::npos) << failures[0];
+        EXPECT_EQ(FileBytes("ultimo.txt"), "1000000") << what;
+        EXPECT_EQ(std::filesystem::symlink_status(record).type() == std::filesystem::file_type::regular, false) << what;
+    }
+}
+
+// A working folder removed under the runs: they stop and say so, and write
+// nothing anywhere.
+TEST_F(WorkerRun, RemovedFolderStopsTheRuns)
+{
+    PrepareFirstMillion();
+    WriteFileBytes("ultimo.txt", "1000000");
+    std::filesystem::remove_all(folder_);
+    RecordingOwner owner;
+    EXPECT_FALSE(RunOnce(&owner));
+    ASSERT_EQ(owner.Failures().size(), 1u);
+    EXPECT_NE(owner.Failures()[0].find("la cartella di lavoro non esiste piu'"), std::string::npos)
+        << owner.Failures()[0];
+    EXPECT_FALSE(std::filesystem::exists(folder_));
 }
 
 // A marker set back by hand makes runs redo intervals and write the same

@@ -1,0 +1,141 @@
+// A record is taken over only when the process it names is provably gone:
+// on this machine by the process itself, elsewhere by a free lock and a
+// stamp older than the lease.
+
+#include "claim_record.h"
+#include "file_names.h"
+#include "folder.h"
+#include "oracle.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using ClaimOwners = WorkingFolder;
+
+const numero noLimit = numero(2000000000, 0);
+
+ProcessId Me()
+{
+    ProcessId me;
+    EXPECT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    return me;
+}
+
+// The record as a child process writes it before it ends.
+std::string EndedProcessRecord()
+{
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string text = RecordText(Me());
+        _exit(write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    char text[1024];
+    const ssize_t size = read(pipeEnds[0], text, sizeof text);
+    close(pipeEnds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return std::string(text, static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+}
+
+TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
+{
+    const ProcessId me = Me();
+    const auto changed = [&](const std::function<void(ProcessId&)>& change) {
+        ProcessId other = me;
+        change(other);
+        return RecordText(other);
+    };
+    const std::string restarted = changed([](ProcessId& p) { p.Started += 1; });
+    const std::string rebooted = changed([](ProcessId& p) { p.Boot = "00000000-0000-0000-0000-000000000000"; });
+    const std::string elsewhere = changed([](ProcessId& p) { p.Host = "un-altro-" + p.Host; });
+    const struct {
+        const char* owner;
+        std::string text;
+        bool lockHeld;
+        bool stampOld;
+        bool taken;
+    } cases[] = {
+        {"left by its run", LeftRecordText(), false, false, true},
+        {"a process of this machine that ended", EndedProcessRecord(), false, false, true},
+        {"this process", RecordText(me), false, false, false},
+        {"this process, the lock free and the stamp old", RecordText(me), false, true, false},
+        {"a process number given again", restarted, false, false, true},
+        {"this machine before a boot, the lock free", rebooted, false, false, true},
+        {"this machine before a boot, the lock held", rebooted, true, true, false},
+        {"another machine, the lock free, the stamp recent", elsewhere, false, false, false},
+        {"another machine, the lock free, the stamp old", elsewhere, false, true, true},
+        {"another machine, the lock held, the stamp old", elsewhere, true, true, false},
+        {"nobody named, the stamp recent", "", false, false, false},
+        {"nobody named, the stamp old", "in corso\nmezza riga", false, true, true},
+        {"nobody named, the lock held, the stamp old", "", true, true, false},
+    };
+    for (const auto& c : cases) {
+        Empty();
+        WriteFileBytes("ultimo.txt", "5000000");
+        const std::string record = ClaimRecordName(numero(3000000));
+        WriteFileBytes(record, c.text);
+        if (c.stampOld)
+            std::filesystem::last_write_time(record,
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::minutes(3));
+        std::unique_ptr<File> holder;
+        if (c.lockHeld) {
+            ASSERT_TRUE(PosixFileSystem().OpenForUpdate(record, false, holder).ok());
+            ASSERT_TRUE(holder->Lock(false).ok());
+        }
+        Folder folder(PosixFileSystem());
+        Claim claim;
+        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok()) << c.owner;
+        EXPECT_EQ(claim.Marker, numero(c.taken ? 3000000 : 5000000)) << c.owner;
+        EXPECT_EQ(claim.Redone, c.taken) << c.owner;
+        EXPECT_EQ(FileBytes(record), c.taken ? RecordText(me) : c.text) << c.owner;
+        EXPECT_EQ(FileBytes("ultimo.txt"), c.taken ? "5000000" : "6000000") << c.owner;
+    }
+}
+
+// A claim let go without finishing leaves its record marked in place, for
+// the next claim of any process to take up at once.
+TEST_F(ClaimOwners, ClaimLetGoIsTakenUpAtOnce)
+{
+    Folder folder(PosixFileSystem());
+    {
+        Claim claim;
+        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+        EXPECT_EQ(FileBytes(ClaimRecordName(numero(0))), RecordText(Me()));
+    }
+    EXPECT_EQ(ParseRecord(FileBytes(ClaimRecordName(numero(0)))).Left, true);
+    Claim again;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
+    EXPECT_EQ(again.Marker, numero(0));
+    EXPECT_TRUE(again.Redone);
+}
+
+TEST(ClaimRecords, ReadBackTheOwnerTheyName)
+{
+    const ProcessId owner{"m1.esempio", "ae483d9f-2ace-41b8-9b3f-0ad58163c445", "pid:[4026531836]", 4242, 987654321};
+    const ClaimRecord read = ParseRecord(RecordText(owner));
+    EXPECT_TRUE(read.Named);
+    EXPECT_FALSE(read.Left);
+    EXPECT_EQ(read.Owner.Host, owner.Host);
+    EXPECT_EQ(read.Owner.Boot, owner.Boot);
+    EXPECT_EQ(read.Owner.PidSpace, owner.PidSpace);
+    EXPECT_EQ(read.Owner.Pid, owner.Pid);
+    EXPECT_EQ(read.Owner.Started, owner.Started);
+    EXPECT_EQ(RecordText(owner).find(LeftRecordText().substr(0, 8)), std::string::npos);
+    EXPECT_EQ(RecordText(owner).find('\n'), LeftRecordText().find('\n'));
+    const std::string text = RecordText(owner);
+    for (const std::string& cut : {text.substr(0, text.size() - 1), text.substr(0, text.find('\n') + 1), std::string(),
+                                   std::string("in corso\nm1\nboot\nspazio\n12 x\n")})
+        EXPECT_FALSE(ParseRecord(cut).Named) << cut;
+}
+
+}  // namespace

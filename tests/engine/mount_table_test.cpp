@@ -1,0 +1,93 @@
+#include "faulty_file_system.h"
+#include "folder.h"
+#include "mount_table.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines as /proc/self/mountinfo has them, of a machine with a local disk,
+// shared folders and a mount point with spaces in its name.
+const std::string table =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw,errors=remount-ro\n"
+    "30 22 0:40 / /srv rw,relatime shared:10 - tmpfs tmpfs rw\n"
+    "31 30 0:41 / /srv/condivisa rw,relatime shared:11 - fuse.sshfs utente@m1:/dati rw,user_id=0,group_id=0\n"
+    "32 22 0:42 / /mnt/nfs3 rw,relatime - nfs m2:/esporta rw,vers=3,hard,nolock,proto=tcp,local_lock=all\n"
+    "33 22 0:43 / /mnt/nfs4 rw,relatime - nfs4 m2:/ rw,vers=4.2,hard,proto=tcp,local_lock=none\n"
+    "34 22 0:44 / /mnt/nfs4-locale rw,relatime - nfs4 m2:/ rw,vers=4.1,local_lock=posix\n"
+    "35 22 0:45 / /mnt/nfs4-flock rw,relatime - nfs4 m2:/ rw,vers=4.1,local_lock=flock\n"
+    "36 22 0:46 / /mnt/gluster rw,relatime - fuse.glusterfs localhost:/vol rw,user_id=0,allow_other\n"
+    "37 22 0:47 / /mnt/ceph rw,relatime - ceph 10.0.0.1:6789:/ rw,name=admin\n"
+    "38 22 0:48 / /mnt/smb rw,relatime - cifs //m3/dati rw,vers=3.1.1,nobrl\n"
+    "39 22 0:49 / /mnt/cartella\\040condivisa rw,relatime master:5 propagation:x - fuse.sshfs u@m1:/ rw\n"
+    "40 22 0:50 / /mnt/nfs4 rw,relatime - fuse.rclone remoto: rw\n"
+    "41 22 0:51 / /mnt/s3 rw - fuse.s3fs s3fs rw\n";
+
+TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItKeepsLocksToEachClient)
+{
+    const struct {
+        const char* path;
+        const char* point;
+        const char* type;
+        const char* kept;
+    } cases[] = {
+        {"/home/utente/zorlanda", "/", "ext4", ""},
+        {"/srv", "/srv", "tmpfs", ""},
+        {"/srvizi/dati", "/", "ext4", ""},
+        {"/srv/condivisa", "/srv/condivisa", "fuse.sshfs", "sshfs"},
+        {"/srv/condivisa/zorlanda/ancora", "/srv/condivisa", "fuse.sshfs", "sshfs"},
+        {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "NFS montato con nolock"},
+        {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "NFS montato con local_lock=posix"},
+        {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", ""},
+        {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", ""},
+        {"/mnt/ceph/z", "/mnt/ceph", "ceph", ""},
+        {"/mnt/smb/z", "/mnt/smb", "cifs", "CIFS montato con nobrl"},
+        {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "sshfs"},
+        // Mounted later over the same point, so it is the one seen there.
+        {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "rclone"},
+        {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "s3fs"},
+    };
+    for (const auto& c : cases) {
+        Mount mount;
+        ASSERT_TRUE(FindMount(table, c.path, mount)) << c.path;
+        EXPECT_EQ(mount.Point, c.point) << c.path;
+        EXPECT_EQ(mount.Type, c.type) << c.path;
+        EXPECT_EQ(LocksKeptToEachClient(mount), c.kept) << c.path;
+    }
+    Mount mount;
+    EXPECT_FALSE(FindMount("", "/home", mount));
+    EXPECT_FALSE(FindMount("30 22 0:40 / /srv rw - tmpfs\n", "/srv", mount));
+    const Mount nfs4{"/mnt/nfs4", "nfs4", "rw,relatime,rw,vers=4.2,hard,proto=tcp,local_lock=none"};
+    EXPECT_EQ(LocksKeptToEachClient(nfs4), "");
+}
+
+using RefusedMounts = WorkingFolder;
+
+// A folder on a mount that keeps its locks to each client is refused before
+// anything is claimed or written, with one line that says why and what to
+// use instead.
+TEST_F(RefusedMounts, ClaimNothingAndSayWhatToUse)
+{
+    class OnSshfs : public FaultyFileSystem {
+    public:
+        OnSshfs() : FaultyFileSystem({}) {}
+        Status FolderMount(Mount& mount) override
+        {
+            mount = Mount{"/srv/condivisa", "fuse.sshfs", "rw,relatime,rw,user_id=0"};
+            return Status();
+        }
+    };
+    OnSshfs files;
+    Folder folder(files);
+    Claim claim;
+    const Status claimed = folder.ClaimInterval(numero(2000000000, 0), claim);
+    ASSERT_FALSE(claimed.ok());
+    EXPECT_EQ(claimed.Text(),
+              "la cartella di lavoro sta su sshfs (/srv/condivisa), i cui blocchi non arrivano alle altre macchine che "
+              "la condividono, per cui due esecuzioni potrebbero fare lo stesso intervallo: usare NFSv4, CephFS o "
+              "GlusterFS");
+    EXPECT_EQ(FileNames(), std::vector<std::string>{});
+}
+
+}  // namespace
