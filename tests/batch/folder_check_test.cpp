@@ -2,6 +2,7 @@
 // what is whole passes, each damage is found and named, and --ripara leaves
 // the folder as complete runs leave it.
 
+#include "claim_record.h"
 #include "file_names.h"
 #include "oracle.h"
 #include "program_child.h"
@@ -214,7 +215,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
 {
     WriteSoundFolder();
     std::filesystem::remove("Zorlanda2000001.txt");
-    WriteFileBytes(ClaimRecordName(numero(2000000)), "");
+    WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
     ProgramChild check({"--verifica"});
     EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
     EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 1."),
