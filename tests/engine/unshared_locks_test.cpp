@@ -1,0 +1,186 @@
+// Claims on a mount whose locks are granted to every client without
+// reaching the others: processes and threads claiming at once never own one
+// interval together, leave no gap and never write a list twice.
+
+#include "engine_lists.h"
+#include "file_names.h"
+#include "folder.h"
+#include "oracle.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using UnsharedLocks = WorkingFolder;
+
+// The system's own calls, but every lock is granted at once and holds
+// nothing back, as on a mount that keeps each client's locks to itself.
+class AlwaysGrantedLocks : public FileSystem {
+public:
+    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    {
+        return Granted(Real().OpenForReading(name, followLink, file), file);
+    }
+    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    {
+        return Granted(Real().OpenForUpdate(name, create, file), file);
+    }
+    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    {
+        return Granted(Real().CreateNew(name, file), file);
+    }
+    Status Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
+    Status Remove(const std::string& name) override { return Real().Remove(name); }
+    Status SyncFolder() override { return Real().SyncFolder(); }
+    Status List(std::vector<std::string>& names) override { return Real().List(names); }
+    Status FolderMount(Mount& mount) override { return Real().FolderMount(mount); }
+    Status ThisProcess(ProcessId& process) override { return Real().ThisProcess(process); }
+    Status Running(const ProcessId& process, bool& running) override { return Real().Running(process, running); }
+
+private:
+    class GrantedFile : public File {
+    public:
+        explicit GrantedFile(std::unique_ptr<File> real) : Real(std::move(real)) {}
+        Status Read(char* buffer, std::size_t size, std::size_t& got) override { return Real->Read(buffer, size, got); }
+        Status Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
+        Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
+        Status Size(std::uint64_t& size) override { return Real->Size(size); }
+        Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
+        Status Touch() override { return Real->Touch(); }
+        Status Sync() override { return Real->Sync(); }
+        Status Lock(bool) override { return Status(); }
+        Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
+        Status Close() override { return Real->Close(); }
+
+    private:
+        const std::unique_ptr<File> Real;
+    };
+
+    static FileSystem& Real() { return PosixFileSystem(); }
+
+    static Status Granted(Status status, std::unique_ptr<File>& file)
+    {
+        if (status.ok())
+            file = std::make_unique<GrantedFile>(std::move(file));
+        return status;
+    }
+};
+
+constexpr int intervals = 24;
+constexpr int processes = 3;
+constexpr int threadsEach = 3;
+constexpr std::uint64_t intervalSize = 1000000;
+const numero highest = Number((intervals - 1) * intervalSize);
+
+// A short list stands for each interval's: the claims are under test here,
+// not the sieve.
+std::vector<std::uint64_t> IntervalList(std::uint64_t marker)
+{
+    return NonPrimesBetween(marker, marker + 100);
+}
+
+// Counts shared by the processes: how many runs own each interval now, and
+// whether any interval ever had two.
+struct Owners {
+    std::atomic<int> Now[intervals];
+    std::atomic<int> Twice;
+    std::atomic<int> Stuck;
+};
+
+Status WriteIntervalList(Folder& folder, const Claim& claim)
+{
+    const OwnedList list(IntervalList(Exact(claim.Marker)));
+    return folder.WriteListFile(claim.Marker + numero(1), list.first, false);
+}
+
+std::uint64_t MarkerNow()
+{
+    const std::string text = FileBytes("ultimo.txt");
+    return text.empty() ? 0 : std::stoull(text);
+}
+
+// Claims until every interval up to `highest` is claimed and none is left;
+// every third claim is let go unfinished, as a run that fails.
+void ClaimAll(Owners& owners, int seed)
+{
+    AlwaysGrantedLocks files;
+    Folder folder(files);
+    int failures = 0;
+    for (int claimed = seed;; ++claimed) {
+        Claim claim;
+        if (!folder.ClaimInterval(highest, claim).ok()) {
+            // Beyond the last interval, or a claim that met another one's
+            // half-made files: the next try goes on.
+            if (MarkerNow() > intervals * intervalSize - intervalSize || ++failures > 1000)
+                break;
+            continue;
+        }
+        std::atomic<int>& now = owners.Now[Exact(claim.Marker) / intervalSize];
+        if (now.fetch_add(1) != 0)
+            owners.Twice = 1;
+        if (!WriteIntervalList(folder, claim).ok() || claimed % 3 == 0) {
+            --now;
+            continue;
+        }
+        if (folder.Finish(claim).ok())
+            --now;
+    }
+    if (failures > 1000)
+        owners.Stuck = 1;
+}
+
+TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
+{
+    void* shared = mmap(nullptr, sizeof(Owners), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* owners = new (shared) Owners{};
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<std::thread> threads;
+            for (int t = 0; t < threadsEach; ++t)
+                threads.emplace_back(ClaimAll, std::ref(*owners), p * threadsEach + t);
+            for (auto& thread : threads)
+                thread.join();
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(owners->Twice.load(), 0) << "an interval had two owners at once";
+    EXPECT_EQ(owners->Stuck.load(), 0) << "claims kept failing";
+
+    // What the last runs let go is taken up by the next claims.
+    AlwaysGrantedLocks files;
+    Folder folder(files);
+    for (Claim claim; folder.ClaimInterval(highest, claim).ok();) {
+        ASSERT_TRUE(WriteIntervalList(folder, claim).ok());
+        ASSERT_TRUE(folder.Finish(claim).ok());
+    }
+
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(intervals * intervalSize));
+    std::vector<std::string> expected = {"ultimo.txt", "ultimo.txt.lock"};
+    for (std::uint64_t m = 0; m < intervals * intervalSize; m += intervalSize) {
+        const std::string name = ListFileName(Number(m + 1), false);
+        EXPECT_TRUE(SameBytes(FileBytes(name), ListFileBytes(IntervalList(m)))) << name;
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNames(), expected);
+    munmap(shared, sizeof(Owners));
+}
+
+}  // namespace
