@@ -110,8 +110,8 @@ Status Compare(File& file, const _myElement* list, const std::function<void(doub
         }
         const std::size_t length = std::min(want.size(), have.size());
         if (std::memcmp(want.data(), have.data(), length) != 0) {
-            const auto [w, h] = std::mismatch(want.begin(), want.begin() + length, have.begin());
-            result.Difference = offset + static_cast<std::uint64_t>(w - want.begin());
+            const auto first = std::mismatch(want.begin(), want.begin() + length, have.begin()).first;
+            result.Difference = offset + static_cast<std::uint64_t>(first - want.begin());
             result.Differs = true;
             break;
         }

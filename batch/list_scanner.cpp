@@ -82,12 +82,13 @@ void ListScanner::Take(const char* bytes, std::size_t size)
 
 void ListScanner::End()
 {
+    // Said at the file's last byte, which every state but the first has.
     if (Faulty())
         return;
     if (Next == Expect::Digit)
-        Fail(Offset, "finisce a meta' di un numero");
+        Fail(Offset - 1, "finisce a meta' di un numero");
     else if (Next == Expect::Cr)
-        Fail(Offset, "finisce senza l'a capo dopo il decimo numero della riga");
+        Fail(Offset - 1, "finisce senza l'a capo dopo il decimo numero della riga");
     else if (Next == Expect::Lf)
-        Fail(Offset, "finisce con un CR senza a capo");
+        Fail(Offset - 1, "finisce con un CR senza a capo");
 }
