@@ -68,6 +68,17 @@ TEST_F(BatchRuns, TwoAtOnceInOneFolderShareTheIntervals)
         << first.Err << second.Err;
 }
 
+// A working folder removed under the batch: it says so and ends with
+// status 1, and starts nothing again anywhere.
+TEST_F(BatchRuns, RemovedFolderStopsTheBatch)
+{
+    std::filesystem::remove_all(folder_);
+    ProgramChild batch({"--intervalli", "3"});
+    EXPECT_EQ(batch.Wait(), 1) << batch.Err;
+    EXPECT_NE(batch.Err.find("la cartella di lavoro non esiste piu'"), std::string::npos) << batch.Err;
+    EXPECT_FALSE(std::filesystem::exists(folder_));
+}
+
 TEST_F(BatchRuns, BadArgumentsAreRefusedAndNothingIsTouched)
 {
     ProgramChild batch({"--intervalli", "3", "--paralleli", "due"});
