@@ -47,7 +47,7 @@ int RunRepair(const BatchRequest& request)
     const std::vector<numero> redo = report.Redo();
     // A run that ended before finishing its interval left it to the next
     // claims too, which take the lowest first.
-    const std::uint64_t runs = redo.size() + report.InFlight.size();
+    const std::uint64_t runs = redo.size() + report.InFlight.size() + report.Left.size();
     if (runs == 0) {
         Print("Niente da rifare.\n");
         return EXIT_SUCCESS;

@@ -1,6 +1,7 @@
 #include "folder_check.h"
 
 #include "check_display.h"
+#include "claim_record.h"
 #include "crivello.h"
 #include "file_names.h"
 #include "folder.h"
@@ -15,8 +16,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -78,6 +81,16 @@ Survey Look(const std::vector<std::string>& names)
         survey.PrimeFilePresent = true;
     }
     return survey;
+}
+
+// A record that cannot be read counts as its run's, as the claims count it.
+bool LeftToRedo(FileSystem& files, const std::string& name)
+{
+    std::unique_ptr<File> file;
+    char text[4096];
+    std::size_t size = 0;
+    return files.OpenForReading(name, false, file).ok() && file->Read(text, sizeof text, size).ok() &&
+           ParseRecord(std::string_view(text, size)).Left;
 }
 
 // The engine's reports of its sieve, as a share of the interval's check.
@@ -215,9 +228,10 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
 
     std::vector<std::uint64_t> intervals;
     std::vector<NumberRange> covered;
-    report.InFlight.assign(found.Records.begin(), found.Records.end());
-    for (const std::uint64_t m : found.Records)
+    for (const std::uint64_t m : found.Records) {
+        (LeftToRedo(files, ClaimRecordName(Number(m))) ? report.Left : report.InFlight).push_back(m);
         covered.push_back({m + 1, m + intervalSize});
+    }
     if (report.Marker > 0 || found.PrimeFilePresent || found.NonPrimeFilePresent) {
         if (!found.Records.contains(0))
             intervals.push_back(0);
@@ -274,7 +288,8 @@ std::string ReportText(const FolderReport& report)
             ", integri: " + std::to_string(report.Checked - report.Damaged.size()) +
             ", danneggiati: " + std::to_string(report.Damaged.size()) +
             ", buchi: " + std::to_string(report.Gaps.size()) +
-            ", in corso: " + std::to_string(report.InFlight.size()) + ".\n";
+            ", in corso: " + std::to_string(report.InFlight.size()) +
+            ", da rifare: " + std::to_string(report.Left.size()) + ".\n";
     for (const DamagedFile& damaged : report.Damaged)
         text += damaged.Name + ": " + damaged.Fault + ".\n";
     for (const NumberRange& gap : report.Gaps)
@@ -282,6 +297,9 @@ std::string ReportText(const FolderReport& report)
     for (const std::uint64_t m : report.InFlight)
         text += "In corso: l'intervallo " + IntervalName(m) + " (" + ClaimRecordName(Number(m)) +
                 "); se nessuno ci lavora piu', una prossima esecuzione lo rifara'.\n";
+    for (const std::uint64_t m : report.Left)
+        text += "Da rifare: l'intervallo " + IntervalName(m) + " (" + ClaimRecordName(Number(m)) +
+                "); una prossima esecuzione lo rifara'.\n";
     if (!report.MarkerFault.empty())
         text += MarkerFileName() + " va corretto a mano: deve contenere solo l'ultimo numero dell'ultimo "
                 "intervallo richiesto.\n";

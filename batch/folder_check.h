@@ -31,9 +31,12 @@ struct FolderReport {
     std::vector<DamagedFile> Damaged;
     // Numbers up to the marker that no list file holds, merged.
     std::vector<NumberRange> Gaps;
-    // Intervals whose record says that a run holds them, or held them and
-    // ended before finishing, which the next claims then take up.
+    // Intervals whose record names the run that holds them, or held them
+    // and ended before finishing: the next claims take them up once it is
+    // gone.
     std::vector<std::uint64_t> InFlight;
+    // Intervals whose record says that they are to be done again.
+    std::vector<std::uint64_t> Left;
 
     bool Sound() const { return MarkerFault.empty() && Damaged.empty() && Gaps.empty(); }
     // The intervals to do again, ascending, each once: the damaged ones and

@@ -3,6 +3,8 @@
 // the folder as complete runs leave it.
 
 #include "claim_record.h"
+#include "crivello.h"
+#include "folder.h"
 #include "file_names.h"
 #include "oracle.h"
 #include "program_child.h"
@@ -79,7 +81,7 @@ TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
     for (const char* parallel : {"1", "3"}) {
         ProgramChild check({"--verifica", "--paralleli", parallel});
         EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
-        EXPECT_NE(check.Out.find("File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 0."),
+        EXPECT_NE(check.Out.find("File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0."),
                   std::string::npos)
             << check.Out;
         EXPECT_NE(check.Out.find("La cartella e' integra."), std::string::npos) << check.Out;
@@ -209,19 +211,37 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
     }
 }
 
-// An interval whose record is there is in flight: its missing file is no
-// gap. Once its run is gone, --ripara does it again.
+// An interval whose record is there is in flight, or left to be done again:
+// its missing file is no gap. --ripara does a left one again.
 TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
 {
     WriteSoundFolder();
+    {
+        // A run of this process holds the next interval while it lives.
+        Folder folder(PosixFileSystem());
+        Claim live;
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
+        ProgramChild check({"--verifica"});
+        EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
+        EXPECT_NE(check.Out.find("File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 1, "
+                                 "da rifare: 0."),
+                  std::string::npos)
+            << check.Out;
+        EXPECT_NE(check.Out.find("\nIn corso: l'intervallo 3000001  -  4000000 (intervallo-3000001-4000000.in-corso)"),
+                  std::string::npos)
+            << check.Out;
+        ASSERT_TRUE(folder.Finish(live).ok());
+    }
+    WriteSoundFolder();
+
     std::filesystem::remove("Zorlanda2000001.txt");
     WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
     ProgramChild check({"--verifica"});
     EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
-    EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 1."),
+    EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 0, da rifare: 1."),
               std::string::npos)
         << check.Out;
-    EXPECT_NE(check.Out.find("\nIn corso: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.in-corso)"),
+    EXPECT_NE(check.Out.find("\nDa rifare: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.in-corso)"),
               std::string::npos)
         << check.Out;
 
