@@ -71,8 +71,9 @@ void TFrameWindow::SetupWindow()
     if (const TMenuResource* menu = module ? module->FindMenu(MenuId) : nullptr) {
         QMenuBar* bar = static_cast<QMainWindow*>(GetWidget())->menuBar();
         buildMenu(*bar, *menu, *this);
-        // F10 takes the menu bar, as Alt does.
-        new QShortcut(QKeySequence(Qt::Key_F10), GetWidget(), [bar] { bar->setActiveAction(bar->actions().value(0)); });
+        // F10 takes the menu bar, at its first menu.
+        new QShortcut(QKeySequence(Qt::Key_F10), GetWidget(),
+                      [bar] { bar->setActiveAction(bar->actions().value(0)); });
     }
     ApplyIcon();
 }

@@ -19,6 +19,8 @@ void SetUpSystemMenu(QMdiSubWindow& child)
     QMenu* menu = child.systemMenu();
     const QList<QAction*> toolkit = menu->actions();
     enum { Restore, Move, Resize, Minimize, Maximize, StayOnTop, Separator, Close, ToolkitItems };
+    // Laid out otherwise, the toolkit's menu is left as it is rather than
+    // mislabelled.
     if (toolkit.size() != ToolkitItems)
         return;
     const char* const texts[ToolkitItems] = {

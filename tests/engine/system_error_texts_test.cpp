@@ -43,7 +43,9 @@ TEST(SystemErrorTexts, WithoutTheItalianLocaleNameTheError)
         // The C library looks for locales only here.
         setenv("LOCPATH", "/nonexistent", 1);
         std::fprintf(stderr, "%s|%s", Reason(ENOMEM).c_str(), Reason(9999).c_str());
-        std::exit(0);
+        // Without exit handlers: the C library keeps the path list of a
+        // lookup that failed, which a leak checker would count.
+        std::_Exit(0);
     };
     EXPECT_EXIT(reasons(), ::testing::ExitedWithCode(0), "^errore di sistema ENOMEM\\|errore di sistema 9999$");
 }
