@@ -295,8 +295,14 @@ Status Folder::ClaimInterval(numero highest, Claim& claim)
             if (moved.ok())
                 moved = WriteMarker(marker + numero(IntervalSize));
             if (!moved.ok()) {
-                Files->Remove(claim.RecordName);
-                claim.Record.reset();
+                // A marker write may fail after it took effect. Where the
+                // marker still stands here, the record goes, as if never
+                // made; where it moved or cannot be told, the record stays
+                // as left, and the next claim does the interval.
+                if (numero after; ReadMarker(after).ok() && after == marker) {
+                    Files->Remove(claim.RecordName);
+                    claim.Record.reset();
+                }
                 claim = Claim();
             }
             return moved;

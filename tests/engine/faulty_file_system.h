@@ -11,11 +11,12 @@
 // The system's own calls, with faults put in on purpose: a call on a file
 // whose name starts with a given text fails with a given error, or the
 // process is killed before or after it, as a crash or a power cut would end
-// it there.
+// it there, or it takes effect and still fails, as a call whose answer a
+// network file system lost.
 class FaultyFileSystem : public FileSystem {
 public:
     enum class Call { Create, Write, Sync, Rename, Remove, Lock };
-    enum class Effect { Fail, KillBefore, KillAfter };
+    enum class Effect { Fail, KillBefore, KillAfter, FailAfter };
 
     struct Fault {
         Call call;
@@ -120,6 +121,8 @@ private:
         const Status status = real();
         if (fault && fault->effect == Effect::KillAfter)
             raise(SIGKILL);
+        if (fault && fault->effect == Effect::FailAfter)
+            return SystemFailure("call", fault->error);
         return status;
     }
 

@@ -1,5 +1,6 @@
 #include "claim_record.h"
 #include "engine_lists.h"
+#include "faulty_file_system.h"
 #include "file_names.h"
 #include "folder.h"
 #include "oracle.h"
@@ -160,6 +161,31 @@ TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
     Claim next;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
     EXPECT_EQ(next.Marker, numero(5000000));
+}
+
+// A claim whose marker could not be written fails, and the interval goes to
+// the next claim, whether or not the marker moved before the failure.
+TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
+{
+    using Effect = FaultyFileSystem::Effect;
+    const struct {
+        const char* moment;
+        Effect effect;
+    } cases[] = {{"before the marker moved", Effect::Fail}, {"after the marker moved", Effect::FailAfter}};
+    for (const auto& [moment, effect] : cases) {
+        Empty();
+        WriteFileBytes("ultimo.txt", "4000000");
+        FaultyFileSystem faulty({{FaultyFileSystem::Call::Rename, "ultimo.txt", effect, EIO}});
+        Folder failing(faulty);
+        Claim lost;
+        EXPECT_FALSE(failing.ClaimInterval(noLimit, lost).ok());
+
+        Folder folder(PosixFileSystem());
+        Claim claim;
+        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+        EXPECT_EQ(claim.Marker, numero(4000000)) << moment;
+        EXPECT_EQ(FileBytes("ultimo.txt"), "5000000") << moment;
+    }
 }
 
 TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
