@@ -90,20 +90,22 @@ Status Folder::OwnerGone(File& record, const ProcessId& me, File& lock, bool& go
         gone = true;
         return Status();
     }
-    if (recorded.Named && owner.Host == me.Host && owner.Boot == me.Boot && owner.PidSpace == me.PidSpace) {
+    const bool here =
+        recorded.Named && owner.Host == me.Host && owner.Boot == me.Boot && owner.PidSpace == me.PidSpace;
+    if (here) {
         bool running = false;
-        const Status asked = Files->Running(owner, running);
-        gone = !running;
-        return asked;
+        if (const Status asked = Files->Running(owner, running); !asked.ok() || running)
+            return asked;
     }
-    // Another machine, or a record that names nobody: its owner still
-    // holds its lock, wherever it runs, where the mount carries locks.
+    // Its owner still holds its lock, wherever it runs, where the mount
+    // carries locks: the lock also tells of a process of this machine that
+    // the system hides, as it hides other users' processes.
     const Status locked = record.Lock(false);
     if (locked.code() == Status::Code::busy)
         return Status();
     if (!locked.ok())
         return locked;
-    // The same machine after a boot, or in another container: its lock
+    // This machine, now, after a boot or in another container: its lock
     // alone tells.
     if (recorded.Named && owner.Host == me.Host) {
         gone = true;

@@ -67,6 +67,8 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
     } cases[] = {
         {"left by its run", LeftRecordText(), false, false, true},
         {"a process of this machine that ended", EndedProcessRecord(), false, false, true},
+        // As a process of another user looks where the system hides them.
+        {"a process of this machine out of sight, the lock held", EndedProcessRecord(), true, false, false},
         {"this process", RecordText(me), false, false, false},
         {"this process, the lock free and the stamp old", RecordText(me), false, true, false},
         {"a process number given again", restarted, false, false, true},
