@@ -179,11 +179,15 @@ Status Folder::TakeOver(numero marker, const std::string& name, const ProcessId&
     // A crash from here on leaves the moved record, which the next claim
     // takes over in the same way.
     const Status claimed = NewClaim(marker, me, claim);
-    if (claimed.ok() || claimed.code() == Status::Code::exists)
-        Files->Remove(moved);
-    if (claimed.ok())
-        claim.Redone = true;
-    return claimed.code() == Status::Code::exists ? Status() : claimed;
+    if (!claimed.ok()) {
+        // A record made meanwhile may be a late run's, which removes it
+        // once it sees the marker moved on: the moved record stays, for a
+        // later claim to take over.
+        return claimed.code() == Status::Code::exists ? Status() : claimed;
+    }
+    Files->Remove(moved);
+    claim.Redone = true;
+    return Status();
 }
 
 Status Folder::TakeOverLowest(const std::vector<std::string>& names, const ProcessId& me, File& lock, Claim& claim)

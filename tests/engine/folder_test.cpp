@@ -188,6 +188,45 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
     }
 }
 
+// Where locks do not reach every run, a run that read the marker before an
+// interval was left makes that interval's record again just as a claim takes
+// it over, and removes it once it sees the marker moved on: the interval is
+// still done again.
+TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
+{
+    class LateRun : public FaultyFileSystem {
+    public:
+        LateRun() : FaultyFileSystem({}) {}
+        Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+        {
+            if (name != ClaimRecordName(numero(3000000)) || Done)
+                return FaultyFileSystem::CreateNew(name, file);
+            Done = true;
+            std::unique_ptr<File> late;
+            EXPECT_TRUE(PosixFileSystem().CreateNew(name, late).ok());
+            const Status created = FaultyFileSystem::CreateNew(name, file);
+            EXPECT_TRUE(PosixFileSystem().Remove(name).ok());
+            return created;
+        }
+
+    private:
+        bool Done = false;
+    };
+    WriteFileBytes("ultimo.txt", "5000000");
+    WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
+    LateRun files;
+    Folder racing(files);
+    Claim first;
+    ASSERT_TRUE(racing.ClaimInterval(noLimit, first).ok());
+    EXPECT_EQ(first.Marker, numero(5000000));
+
+    Folder folder(PosixFileSystem());
+    Claim again;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
+    EXPECT_EQ(again.Marker, numero(3000000));
+    EXPECT_TRUE(again.Redone);
+}
+
 TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
 {
     const std::vector<std::string> dead = {"Zorlanda1000001.txt.nuovo-abc123", "ultimo.txt.nuovo-XYZ789"};
