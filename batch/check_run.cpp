@@ -34,7 +34,7 @@ int RunCheck(const BatchRequest& request)
     FolderReport report;
     if (!Check(request, report))
         return EXIT_FAILURE;
-    if (!report.Sound())
+    if (!report.Sound() && !report.LeftToUser())
         Print("--ripara rifa' gli intervalli danneggiati e quelli mancanti.\n");
     return report.Sound() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
@@ -42,7 +42,7 @@ int RunCheck(const BatchRequest& request)
 int RunRepair(const BatchRequest& request)
 {
     FolderReport report;
-    if (!Check(request, report) || !report.MarkerFault.empty())
+    if (!Check(request, report) || report.LeftToUser())
         return EXIT_FAILURE;
     const std::vector<numero> redo = report.Redo();
     // A run that ended before finishing its interval left it to the next

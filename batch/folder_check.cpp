@@ -54,6 +54,8 @@ struct Survey {
     // The intervals after these markers have a file, or a record.
     std::set<std::uint64_t> Files;
     std::set<std::uint64_t> Records;
+    // List files of intervals past the sieve's reach, which no run writes.
+    std::vector<std::pair<std::string, std::uint64_t>> Beyond;
 };
 
 Survey Look(const std::vector<std::string>& names)
@@ -66,6 +68,8 @@ Survey Look(const std::vector<std::string>& names)
         if (ParseListFileName(name, n, primeList) && !primeList) {
             if (n == numero(0))
                 survey.NonPrimeFilePresent = true;
+            else if (n > LastSievableMarker() + numero(1))
+                survey.Beyond.emplace_back(name, Exact(n) - 1);
             else
                 survey.Files.insert(Exact(n) - 1);
         } else if (ParseListFileName(name, n, primeList) && n == numero(0)) {
@@ -197,7 +201,8 @@ std::vector<numero> FolderReport::Redo() const
 {
     std::set<std::uint64_t> markers;
     for (const DamagedFile& damaged : Damaged)
-        markers.insert(damaged.Marker);
+        if (damaged.Marker <= Exact(LastSievableMarker()))
+            markers.insert(damaged.Marker);
     // The intervals that runs claim from where each gap starts; the first
     // million's is the interval after 0.
     for (const NumberRange& gap : Gaps)
@@ -207,6 +212,13 @@ std::vector<numero> FolderReport::Redo() const
     for (const std::uint64_t m : markers)
         redo.push_back(Number(m));
     return redo;
+}
+
+bool FolderReport::LeftToUser() const
+{
+    return !MarkerFault.empty() || std::any_of(Damaged.begin(), Damaged.end(), [](const DamagedFile& damaged) {
+               return damaged.Marker > Exact(LastSievableMarker());
+           });
 }
 
 Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& report)
@@ -225,6 +237,11 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
                              ", oltre l'ultimo intervallo che il crivello calcola";
     else
         report.Marker = Exact(marker);
+
+    for (const auto& [name, m] : found.Beyond) {
+        ++report.Checked;
+        report.Damaged.push_back({name, "oltre l'ultimo intervallo che il crivello calcola, va tolto a mano", m});
+    }
 
     std::vector<std::uint64_t> intervals;
     std::vector<NumberRange> covered;

@@ -42,6 +42,9 @@ struct FolderReport {
     // The intervals to do again, ascending, each once: the damaged ones and
     // those that the gaps fall in.
     std::vector<numero> Redo() const;
+    // What no run does again: a marker that does not read as a number, a
+    // list file of an interval past the sieve's reach.
+    bool LeftToUser() const;
 };
 
 // The numbers from `from` to `to` that none of the ranges holds, merged.

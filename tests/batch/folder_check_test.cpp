@@ -211,6 +211,30 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
     }
 }
 
+// A list file named for an interval past the sieve's reach is one that no
+// run writes: a sieve of it would be wrong, so it is named and left to the user.
+TEST_F(FolderCheck, FileBeyondTheSieveIsNamedAndLeftToTheUser)
+{
+    const std::vector<std::string> names = {
+        ListFileName(LastSievableMarker() + numero(2), false),
+        "Zorlanda99999999999999.txt",
+    };
+    for (const std::string& name : names) {
+        Empty();
+        WriteSoundFolder();
+        WriteFileBytes(name, "99999999999998\t");
+        const auto before = Snapshot();
+        for (const char* task : {"--verifica", "--ripara"}) {
+            ProgramChild check({task});
+            EXPECT_EQ(check.Wait(), 1) << task << " " << name << "\n" << check.Out << check.Err;
+            EXPECT_NE(check.Out.find("\n" + name + ": oltre l'ultimo intervallo che il crivello calcola, va tolto a mano."),
+                      std::string::npos)
+                << task << "\n" << check.Out;
+            EXPECT_EQ(Snapshot(), before) << task << " " << name;
+        }
+    }
+}
+
 // An interval whose record is there is in flight, or left to be done again:
 // its missing file is no gap. --ripara does a left one again.
 TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
