@@ -87,14 +87,27 @@ Survey Look(const std::vector<std::string>& names)
     return survey;
 }
 
-// A record that cannot be read counts as its run's, as the claims count it.
-bool LeftToRedo(FileSystem& files, const std::string& name)
+// Marked so, or held by a process of this machine that is gone: not seen,
+// and its lock free, as the system may hide other users' processes. A
+// record that cannot be read counts as its run's, as the claims count it.
+bool LeftToRedo(FileSystem& files, const ProcessId& me, const std::string& name)
 {
     std::unique_ptr<File> file;
     char text[4096];
     std::size_t size = 0;
-    return files.OpenForReading(name, false, file).ok() && file->Read(text, sizeof text, size).ok() &&
-           ParseRecord(std::string_view(text, size)).Left;
+    if (!files.OpenForReading(name, false, file).ok() || !file->Read(text, sizeof text, size).ok())
+        return false;
+    const ClaimRecord record = ParseRecord(std::string_view(text, size));
+    const ProcessId& owner = record.Owner;
+    if (record.Left)
+        return true;
+    bool running = true;
+    if (!record.Named || owner.Host != me.Host || owner.Boot != me.Boot || owner.PidSpace != me.PidSpace ||
+        !files.Running(owner, running).ok() || running)
+        return false;
+    // Locking writes nothing to the folder.
+    std::unique_ptr<File> locked;
+    return files.OpenForUpdate(name, false, locked).ok() && locked->Lock(false).ok();
 }
 
 // The engine's reports of its sieve, as a share of the interval's check.
@@ -243,10 +256,13 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
         report.Damaged.push_back({name, "oltre l'ultimo intervallo che il crivello calcola, va tolto a mano", m});
     }
 
+    // Without it, no record counts as left by a process that is gone.
+    ProcessId me;
+    files.ThisProcess(me);
     std::vector<std::uint64_t> intervals;
     std::vector<NumberRange> covered;
     for (const std::uint64_t m : found.Records) {
-        (LeftToRedo(files, ClaimRecordName(Number(m))) ? report.Left : report.InFlight).push_back(m);
+        (LeftToRedo(files, me, ClaimRecordName(Number(m))) ? report.Left : report.InFlight).push_back(m);
         covered.push_back({m + 1, m + intervalSize});
     }
     if (report.Marker > 0 || found.PrimeFilePresent || found.NonPrimeFilePresent) {

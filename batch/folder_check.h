@@ -31,14 +31,14 @@ struct FolderReport {
     std::vector<DamagedFile> Damaged;
     // Numbers up to the marker that no list file holds, merged.
     std::vector<NumberRange> Gaps;
-    // Intervals whose record names the run that holds them, or held them
-    // and ended before finishing: the next claims take them up once it is
-    // gone.
+    // Intervals whose record names the run that holds them, here or on
+    // another machine: the next claims take them up once it is gone.
     std::vector<std::uint64_t> InFlight;
-    // Intervals whose record says that they are to be done again.
+    // Intervals whose record says that they are to be done again, or names
+    // a process of this machine that is gone.
     std::vector<std::uint64_t> Left;
 
-    bool Sound() const { return MarkerFault.empty() && Damaged.empty() && Gaps.empty(); }
+    bool Sound() const { return MarkerFault.empty() && Damaged.empty() && Gaps.empty() && Left.empty(); }
     // The intervals to do again, ascending, each once: the damaged ones and
     // those that the gaps fall in.
     std::vector<numero> Redo() const;

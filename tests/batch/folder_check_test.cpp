@@ -236,7 +236,9 @@ TEST_F(FolderCheck, FileBeyondTheSieveIsNamedAndLeftToTheUser)
 }
 
 // An interval whose record is there is in flight, or left to be done again:
-// its missing file is no gap. --ripara does a left one again.
+// its missing file is no gap. One in flight leaves the folder sound; one left,
+// marked so or held by a process of this machine that is gone, does not, and
+// --ripara does it again.
 TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
 {
     WriteSoundFolder();
@@ -256,22 +258,47 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
             << check.Out;
         ASSERT_TRUE(folder.Finish(live).ok());
     }
-    WriteSoundFolder();
+    ProcessId gone;
+    ASSERT_TRUE(PosixFileSystem().ThisProcess(gone).ok());
+    // The same process number, given to a process started later.
+    gone.Started += 1;
+    {
+        // Not seen, as the system hides other users' processes, but its
+        // lock held: the run still works.
+        const std::string name = ClaimRecordName(numero(marker));
+        WriteFileBytes(name, RecordText(gone));
+        std::unique_ptr<File> held;
+        ASSERT_TRUE(PosixFileSystem().OpenForUpdate(name, false, held).ok());
+        ASSERT_TRUE(held->Lock(false).ok());
+        ProgramChild check({"--verifica"});
+        EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
+        EXPECT_NE(check.Out.find("in corso: 1, da rifare: 0."), std::string::npos) << check.Out;
+        std::filesystem::remove(name);
+    }
+    const std::vector<std::pair<const char*, std::string>> records = {
+        {"marked to be done again", LeftRecordText()},
+        {"held by a process that is gone", RecordText(gone)},
+    };
+    for (const auto& [what, record] : records) {
+        Empty();
+        WriteSoundFolder();
+        std::filesystem::remove("Zorlanda2000001.txt");
+        WriteFileBytes(ClaimRecordName(numero(2000000)), record);
+        ProgramChild check({"--verifica"});
+        EXPECT_EQ(check.Wait(), 1) << what << "\n" << check.Out << check.Err;
+        EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 0, "
+                                 "da rifare: 1."),
+                  std::string::npos)
+            << what << "\n" << check.Out;
+        EXPECT_NE(check.Out.find("\nDa rifare: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.in-corso)"),
+                  std::string::npos)
+            << what << "\n" << check.Out;
+        EXPECT_EQ(check.Out.find("La cartella e' integra."), std::string::npos) << what << "\n" << check.Out;
 
-    std::filesystem::remove("Zorlanda2000001.txt");
-    WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
-    ProgramChild check({"--verifica"});
-    EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
-    EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 0, da rifare: 1."),
-              std::string::npos)
-        << check.Out;
-    EXPECT_NE(check.Out.find("\nDa rifare: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.in-corso)"),
-              std::string::npos)
-        << check.Out;
-
-    ProgramChild repair({"--ripara"});
-    EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
-    ExpectSoundFolder("in flight");
+        ProgramChild repair({"--ripara"});
+        EXPECT_EQ(repair.Wait(), 0) << what << "\n" << repair.Out << repair.Err;
+        ExpectSoundFolder(what);
+    }
 }
 
 TEST_F(FolderCheck, EmptyFolderIsSound)
