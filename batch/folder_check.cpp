@@ -237,11 +237,9 @@ bool FolderReport::LeftToUser() const
 Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& report)
 {
     report = FolderReport();
-    std::vector<std::string> names;
-    if (const Status listed = files.List(names); !listed.ok())
-        return Status::Failure("impossibile leggere la cartella", listed);
-    const Survey found = Look(names);
-
+    // The marker first: a run creates its interval's record before it moves
+    // the marker past it, and keeps it until its file is in place, so the
+    // listing holds the record or the file of every interval up to it.
     numero marker;
     if (const Status read = Folder(files).ReadMarker(marker); !read.ok())
         report.MarkerFault = read.Text();
@@ -250,6 +248,11 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
                              ", oltre l'ultimo intervallo che il crivello calcola";
     else
         report.Marker = Exact(marker);
+
+    std::vector<std::string> names;
+    if (const Status listed = files.List(names); !listed.ok())
+        return Status::Failure("impossibile leggere la cartella", listed);
+    const Survey found = Look(names);
 
     for (const auto& [name, m] : found.Beyond) {
         ++report.Checked;

@@ -1,0 +1,49 @@
+// A check made while runs claim intervals in the same folder: an interval
+// claimed while the folder is read is in flight, never a gap.
+
+#include "crivello.h"
+#include "faulty_file_system.h"
+#include "folder.h"
+#include "folder_check.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using CheckWhileRuns = WorkingFolder;
+
+// A run of another process claims the next interval just after the check
+// has listed the folder.
+class ClaimAfterListing : public FaultyFileSystem {
+public:
+    ClaimAfterListing() : FaultyFileSystem({}) {}
+
+    Status List(std::vector<std::string>& names) override
+    {
+        const Status listed = FaultyFileSystem::List(names);
+        if (!Claimed) {
+            Claimed = true;
+            EXPECT_TRUE(Folder(PosixFileSystem()).ClaimInterval(LastSievableMarker(), Live).ok());
+        }
+        return listed;
+    }
+
+    bool Claimed = false;
+    Claim Live;
+};
+
+TEST_F(CheckWhileRuns, IntervalClaimedWhileTheFolderIsReadIsNoGap)
+{
+    ClaimAfterListing files;
+    FolderReport report;
+    ASSERT_TRUE(CheckFolder(files, 1, report).ok());
+    ASSERT_TRUE(files.Claimed);
+    EXPECT_TRUE(report.Gaps.empty()) << ReportText(report);
+    EXPECT_TRUE(report.Sound()) << ReportText(report);
+}
+
+}  // namespace
