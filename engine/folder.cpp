@@ -89,15 +89,25 @@ Status Folder::ReadMarker(numero& value)
 {
     value = 0;
     const std::string name = MarkerFileName();
-    std::unique_ptr<File> file;
-    // A link is refused: a dangling one would read as no marker, and start
-    // the folder again from the first interval.
-    const Status opened = Files->OpenForReading(name, false, file);
-    if (!opened.ok())
-        return opened.code() == Status::Code::notFound ? Status() : Status::Failure("impossibile leggere " + name, opened);
     char text[markerBound];
     std::size_t size = 0;
-    if (const Status read = file->Read(text, sizeof text, size); !read.ok())
+    Status read;
+    // Another client of a shared folder may replace the marker between the
+    // open and the read, which then finds the open file gone; by then the
+    // name holds the new marker.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<File> file;
+        // A link is refused: a dangling one would read as no marker, and
+        // start the folder again from the first interval.
+        read = Files->OpenForReading(name, false, file);
+        if (read.code() == Status::Code::notFound)
+            return Status();
+        if (read.ok())
+            read = file->Read(text, sizeof text, size);
+        if (!Went(read))
+            break;
+    }
+    if (!read.ok())
         return Status::Failure("impossibile leggere " + name, read);
     if (size == sizeof text || !ParseMarker(text, size, value))
         return Status::Failure(name + " non contiene un numero valido");

@@ -150,15 +150,26 @@ Status Folder::NewClaim(numero marker, const ProcessId& me, Claim& claim)
 Status Folder::TakeOver(numero marker, const std::string& name, const ProcessId& me, File& lock, Claim& claim)
 {
     std::unique_ptr<File> record;
-    const Status opened = Files->OpenForUpdate(name, false, record);
-    // Finished, or taken over, since the folder was listed.
-    if (opened.code() == Status::Code::notFound)
-        return Status();
-    if (!opened.ok())
-        return Status::Failure("impossibile leggere " + name, opened);
     bool gone = false;
-    if (const Status judged = OwnerGone(*record, me, lock, gone); !judged.ok() || !gone)
-        return judged.ok() ? judged : Status::Failure("impossibile leggere " + name, judged);
+    // A record that goes, before it is opened or while it is judged, was
+    // finished or taken over since the folder was listed. One taken over
+    // leaves its name to a new record, which is judged in its place.
+    for (int attempt = 0;; ++attempt) {
+        Status judged = Files->OpenForUpdate(name, false, record);
+        if (judged.code() == Status::Code::notFound)
+            return Status();
+        if (judged.ok())
+            judged = OwnerGone(*record, me, lock, gone);
+        if (Went(judged) && attempt == 0)
+            continue;
+        if (Went(judged))
+            return Status();
+        if (!judged.ok())
+            return Status::Failure("impossibile leggere " + name, judged);
+        if (!gone)
+            return Status();
+        break;
+    }
 
     // Where locks reach every claim, only this one is here; where they do
     // not, two claims may have judged the same record, and the rename

@@ -325,6 +325,8 @@ Status SystemFailure(std::string call, int error)
     case ENOSPC:
     case EDQUOT:
         return Status::Failure(std::move(call), Status::Code::noSpace, error);
+    case ESTALE:
+        return Status::Failure(std::move(call), Status::Code::stale, error);
     default:
         return Status::Failure(std::move(call), Status::Code::failed, error);
     }

@@ -8,7 +8,10 @@
 class Status {
 public:
     // The kinds of failure that callers tell apart; any other is `failed`.
-    enum class Code { ok, notFound, exists, busy, notRegular, noSpace, failed };
+    // `stale` is an open file that another client of a shared file system
+    // removed or replaced meanwhile: its name, opened again, holds whatever
+    // is there now.
+    enum class Code { ok, notFound, exists, busy, notRegular, noSpace, stale, failed };
 
     Status() = default;
     // `what` says what could not be done: "impossibile scrivere ultimo.txt".
@@ -26,6 +29,13 @@ private:
     Code Kind = Code::ok;
     int ErrorNumber = 0;
 };
+
+// Whether an open file went before it was read: removed or replaced by
+// another client, as the file system may say either way.
+inline bool Went(const Status& status)
+{
+    return status.code() == Status::Code::stale || status.code() == Status::Code::notFound;
+}
 
 // The system's error number as the program's users read it: the C
 // library's Italian text.

@@ -1,0 +1,162 @@
+// A claim meets files that another client of the shared folder removes or
+// replaces after the claim listed the folder or opened them: the file system
+// then answers that the open file is gone or stale. A record gone counts as
+// finished, its name opened again holds whatever replaced it, and a marker
+// gone never reads as a missing one.
+
+#include "claim_record.h"
+#include "file_names.h"
+#include "folder.h"
+#include "oracle.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using GoneMeanwhile = WorkingFolder;
+
+const numero noLimit = numero(2000000000, 0);
+
+// The system's own calls, but another client acts on one file as this
+// process opens it: at once, or between the open and the first read, which
+// then fails as that client's act leaves it.
+class AnotherClient : public FileSystem {
+public:
+    struct Act {
+        std::string name;
+        std::function<void()> act;
+        bool beforeRead = false;
+        int readError = 0;
+        // How many opens meet the act.
+        int opens = 1;
+    };
+
+    explicit AnotherClient(Act act) : What(std::move(act)) {}
+
+    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    {
+        return Met(name, file, [&] { return Real().OpenForReading(name, followLink, file); });
+    }
+    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    {
+        return Met(name, file, [&] { return Real().OpenForUpdate(name, create, file); });
+    }
+    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override { return Real().CreateNew(name, file); }
+    Status Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
+    Status Remove(const std::string& name) override { return Real().Remove(name); }
+    Status SyncFolder() override { return Real().SyncFolder(); }
+    Status List(std::vector<std::string>& names) override { return Real().List(names); }
+    Status FolderMount(Mount& mount) override { return Real().FolderMount(mount); }
+    Status ThisProcess(ProcessId& process) override { return Real().ThisProcess(process); }
+    Status Running(const ProcessId& process, bool& running) override { return Real().Running(process, running); }
+
+private:
+    static FileSystem& Real() { return PosixFileSystem(); }
+
+    class GoneFile : public File {
+    public:
+        GoneFile(std::unique_ptr<File> real, const Act& act) : Real(std::move(real)), What(act) {}
+        Status Read(char*, std::size_t, std::size_t& got) override
+        {
+            got = 0;
+            What.act();
+            return SystemFailure("read", What.readError);
+        }
+        Status Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
+        Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
+        Status Size(std::uint64_t& size) override { return Real->Size(size); }
+        Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
+        Status Touch() override { return Real->Touch(); }
+        Status Sync() override { return Real->Sync(); }
+        Status Lock(bool wait) override { return Real->Lock(wait); }
+        Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
+        Status Close() override { return Real->Close(); }
+
+    private:
+        const std::unique_ptr<File> Real;
+        const Act& What;
+    };
+
+    template <class Open>
+    Status Met(const std::string& name, std::unique_ptr<File>& file, Open open)
+    {
+        if (name != What.name || Opens >= What.opens)
+            return open();
+        ++Opens;
+        if (!What.beforeRead) {
+            What.act();
+            return open();
+        }
+        const Status opened = open();
+        if (opened.ok())
+            file = std::make_unique<GoneFile>(std::move(file), What);
+        return opened;
+    }
+
+    const Act What;
+    int Opens = 0;
+};
+
+// Replaces the file whole, as another client's rename does.
+void Replace(const std::string& name, const std::string& text)
+{
+    WriteFileBytes(name + ".altro", text);
+    std::filesystem::rename(name + ".altro", name);
+}
+
+TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
+{
+    ProcessId me;
+    ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    const std::string record = ClaimRecordName(numero(3000000));
+    const auto remove = [&] { std::filesystem::remove(record); };
+    const auto leftAgain = [&] { Replace(record, LeftRecordText()); };
+    const auto takenByALiveRun = [&] { Replace(record, RecordText(me)); };
+    const auto markerMoved = [] { Replace("ultimo.txt", "7000000"); };
+    const auto markerRewritten = [] { Replace("ultimo.txt", "5000000"); };
+    const struct {
+        const char* what;
+        AnotherClient::Act act;
+        // The interval claimed, or 0 where the claim fails.
+        std::uint64_t claimed;
+        bool redone;
+    } cases[] = {
+        {"a record finished between the listing and its open", {record, remove}, 5000000, false},
+        {"a record finished after its open, the read finding nothing", {record, remove, true, ENOENT}, 5000000, false},
+        {"a record finished after its open, its handle stale", {record, remove, true, ESTALE}, 5000000, false},
+        {"a record taken over and left again after its open", {record, leftAgain, true, ESTALE}, 3000000, true},
+        {"a record taken over by a live run after its open", {record, takenByALiveRun, true, ESTALE}, 5000000, false},
+        {"a record stale at every open", {record, leftAgain, true, ESTALE, 1000}, 5000000, false},
+        {"the marker moved after its open", {"ultimo.txt", markerMoved, true, ESTALE}, 7000000, false},
+        {"the marker moved after its open, the read finding nothing", {"ultimo.txt", markerMoved, true, ENOENT}, 7000000, false},
+        {"the marker gone at every read", {"ultimo.txt", markerRewritten, true, ENOENT, 1000}, 0, false},
+    };
+    for (const auto& c : cases) {
+        Empty();
+        WriteFileBytes("ultimo.txt", "5000000");
+        // Left by a run that failed, for the claim to take up unless it goes.
+        if (c.act.name == record)
+            WriteFileBytes(record, LeftRecordText());
+        AnotherClient files(c.act);
+        Folder folder(files);
+        Claim claim;
+        const Status claimed = folder.ClaimInterval(noLimit, claim);
+        if (c.claimed == 0) {
+            EXPECT_FALSE(claimed.ok()) << c.what;
+            EXPECT_NE(claimed.Text().find("impossibile leggere ultimo.txt"), std::string::npos) << claimed.Text();
+            EXPECT_EQ(FileBytes("ultimo.txt"), "5000000") << c.what;
+            continue;
+        }
+        ASSERT_TRUE(claimed.ok()) << c.what << ": " << claimed.Text();
+        EXPECT_EQ(claim.Marker, numero(c.claimed)) << c.what;
+        EXPECT_EQ(claim.Redone, c.redone) << c.what;
+        EXPECT_EQ(FileBytes(ClaimRecordName(numero(c.claimed))), RecordText(me)) << c.what;
+    }
+}
+
+}  // namespace
