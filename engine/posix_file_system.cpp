@@ -6,12 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <sstream>
+#include <thread>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto minLockPause = 50us;
+constexpr auto maxLockPause = 10ms;
 
 Status Failed(const char* call, int error = errno)
 {
@@ -127,16 +134,25 @@ public:
 
     Status Sync() override { return fsync(Fd) == 0 ? Status() : Failed("fsync"); }
 
+    // A wait is tries that do not wait, apart by a pause that grows: on a
+    // FUSE mount a waiting lock call is not ended by any signal, not even a
+    // kill, and a process killed in it would never go. Locks are held
+    // briefly, so the first pauses are short.
     Status Lock(bool wait) override
     {
         struct flock whole {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        while (fcntl(Fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole) != 0) {
+        std::chrono::microseconds pause = minLockPause;
+        while (fcntl(Fd, F_OFD_SETLK, &whole) != 0) {
             if (errno == EINTR)
                 continue;
             // A lock held elsewhere reads as EACCES on some systems.
-            return Failed("fcntl", errno == EACCES ? EWOULDBLOCK : errno);
+            const int error = errno == EACCES ? EWOULDBLOCK : errno;
+            if (!wait || error != EWOULDBLOCK)
+                return Failed("fcntl", error);
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, maxLockPause);
         }
         return Status();
     }
