@@ -57,23 +57,30 @@ Status Folder::CreateTemporary(const std::string& finalName, std::string& name, 
 template <class Fill>
 Status Folder::Replace(const std::string& name, Fill fill)
 {
-    std::string temporary;
-    std::unique_ptr<File> file;
-    Status status = CreateTemporary(name, temporary, file);
-    if (!status.ok())
-        return Status::Failure("impossibile scrivere " + name, status);
-    status = fill(*file);
-    if (status.ok())
-        status = file->Sync();
-    // Renamed while still locked, so that no claim takes it for a dead run's.
-    if (status.ok())
-        status = Files->Rename(temporary, name);
-    if (!status.ok()) {
-        Files->Remove(temporary);
-        return Status::Failure("impossibile scrivere " + name, status);
+    // A claim through another mount, whose view of the folder lags, may
+    // take the new file for a dead run's and remove it before it is locked:
+    // it is then written once more under another name.
+    for (int attempt = 0;; ++attempt) {
+        std::string temporary;
+        std::unique_ptr<File> file;
+        Status status = CreateTemporary(name, temporary, file);
+        if (!status.ok())
+            return Status::Failure("impossibile scrivere " + name, status);
+        status = fill(*file);
+        if (status.ok())
+            status = file->Sync();
+        // Renamed while still locked, so that no claim takes it for a dead run's.
+        if (status.ok())
+            status = Files->Rename(temporary, name);
+        if (!status.ok()) {
+            Files->Remove(temporary);
+            if (Went(status) && attempt == 0)
+                continue;
+            return Status::Failure("impossibile scrivere " + name, status);
+        }
+        status = file->Close();
+        return status.ok() ? status : Status::Failure("impossibile scrivere " + name, status);
     }
-    status = file->Close();
-    return status.ok() ? status : Status::Failure("impossibile scrivere " + name, status);
 }
 
 template <class Fill>
