@@ -25,8 +25,9 @@
 namespace {
 
 // Enough for the marker to grow from seven digits to eight while the mounts
-// share it (2 + 4 + 4 + 1 intervals at least), few enough to take seconds.
-constexpr int intervalsPerBatch = 4;
+// share it, and for runs to finish records that others have just listed or
+// opened; few enough to take seconds.
+constexpr int intervalsPerBatch = 12;
 constexpr std::chrono::seconds giveUp{60};
 
 std::size_t CutOffIntervals(const std::filesystem::path& folder)
