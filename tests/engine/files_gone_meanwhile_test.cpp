@@ -1,10 +1,11 @@
-// A claim meets files that another client of the shared folder removes or
+// A run meets files that another client of the shared folder removes or
 // replaces after the claim listed the folder or opened them: the file system
 // then answers that the open file is gone or stale. A record gone counts as
 // finished, its name opened again holds whatever replaced it, and a marker
 // gone never reads as a missing one.
 
 #include "claim_record.h"
+#include "engine_lists.h"
 #include "file_names.h"
 #include "folder.h"
 #include "oracle.h"
@@ -157,6 +158,38 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         EXPECT_EQ(claim.Redone, c.redone) << c.what;
         EXPECT_EQ(FileBytes(ClaimRecordName(numero(c.claimed))), RecordText(me)) << c.what;
     }
+}
+
+// Another run, through a mount that does not see the new file locked yet,
+// takes it for a dead run's and removes it before its rename.
+class NewFileRemoved : public AnotherClient {
+public:
+    NewFileRemoved() : AnotherClient({}) {}
+    Status Rename(const std::string& from, const std::string& to) override
+    {
+        if (Renames++ == 0)
+            std::filesystem::remove(from);
+        return AnotherClient::Rename(from, to);
+    }
+
+private:
+    int Renames = 0;
+};
+
+TEST_F(GoneMeanwhile, NewFileRemovedByAnotherRunIsWrittenAgain)
+{
+    {
+        NewFileRemoved files;
+        ASSERT_TRUE(Folder(files).WriteMarker(numero(3000000)).ok());
+    }
+    const OwnedList list(NonPrimesBetween(5000000, 5000100));
+    {
+        NewFileRemoved files;
+        ASSERT_TRUE(Folder(files).WriteListFile(numero(5000001), list.first, false).ok());
+    }
+    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    EXPECT_EQ(FileBytes("Zorlanda5000001.txt"), ListFileBytes(NonPrimesBetween(5000000, 5000100)));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda5000001.txt", "ultimo.txt"}));
 }
 
 }  // namespace
