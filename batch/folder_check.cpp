@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -51,9 +52,10 @@ struct Survey {
     std::string PrimeFile;
     bool PrimeFilePresent = false;
     bool NonPrimeFilePresent = false;
-    // The intervals after these markers have a file, or a record.
+    // The intervals after these markers have a file, or records: the
+    // highest generation of each stands for it.
     std::set<std::uint64_t> Files;
-    std::set<std::uint64_t> Records;
+    std::map<std::uint64_t, std::uint64_t> Records;
     // List files of intervals past the sieve's reach, which no run writes.
     std::vector<std::pair<std::string, std::uint64_t>> Beyond;
 };
@@ -74,8 +76,9 @@ Survey Look(const std::vector<std::string>& names)
                 survey.Files.insert(Exact(n) - 1);
         } else if (ParseListFileName(name, n, primeList) && n == numero(0)) {
             survey.PrimeFilePresent = true;
-        } else if (numero marker; ParseClaimRecordName(name, marker)) {
-            survey.Records.insert(Exact(marker));
+        } else if (std::uint64_t generation = 0; ParseClaimRecordName(name, n, generation)) {
+            std::uint64_t& highest = survey.Records[Exact(n)];
+            highest = std::max(highest, generation);
         }
     }
     // Read under either first letter, as the engine reads it.
@@ -264,8 +267,9 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
     files.ThisProcess(me);
     std::vector<std::uint64_t> intervals;
     std::vector<NumberRange> covered;
-    for (const std::uint64_t m : found.Records) {
-        (LeftToRedo(files, me, ClaimRecordName(Number(m))) ? report.Left : report.InFlight).push_back(m);
+    for (const auto& [m, generation] : found.Records) {
+        const std::string record = ClaimRecordName(Number(m), generation);
+        (LeftToRedo(files, me, record) ? report.Left : report.InFlight).push_back({m, record});
         covered.push_back({m + 1, m + intervalSize});
     }
     if (report.Marker > 0 || found.PrimeFilePresent || found.NonPrimeFilePresent) {
@@ -330,11 +334,11 @@ std::string ReportText(const FolderReport& report)
         text += damaged.Name + ": " + damaged.Fault + ".\n";
     for (const NumberRange& gap : report.Gaps)
         text += "Buco: nessun file contiene i numeri " + Range(gap.First, gap.Last) + ".\n";
-    for (const std::uint64_t m : report.InFlight)
-        text += "In corso: l'intervallo " + IntervalName(m) + " (" + ClaimRecordName(Number(m)) +
+    for (const RecordedInterval& in : report.InFlight)
+        text += "In corso: l'intervallo " + IntervalName(in.Marker) + " (" + in.Record +
                 "); se nessuno ci lavora piu', una prossima esecuzione lo rifara'.\n";
-    for (const std::uint64_t m : report.Left)
-        text += "Da rifare: l'intervallo " + IntervalName(m) + " (" + ClaimRecordName(Number(m)) +
+    for (const RecordedInterval& left : report.Left)
+        text += "Da rifare: l'intervallo " + IntervalName(left.Marker) + " (" + left.Record +
                 "); una prossima esecuzione lo rifara'.\n";
     if (!report.MarkerFault.empty())
         text += MarkerFileName() + " va corretto a mano: deve contenere solo l'ultimo numero dell'ultimo "

@@ -22,6 +22,13 @@ struct DamagedFile {
     std::uint64_t Marker = 0;
 };
 
+// An interval that a record of the working folder stands for.
+struct RecordedInterval {
+    std::uint64_t Marker = 0;
+    // Its highest generation, the one the claims judge.
+    std::string Record;
+};
+
 // What a check of the working folder found.
 struct FolderReport {
     // Empty when the engine reads the marker.
@@ -33,10 +40,10 @@ struct FolderReport {
     std::vector<NumberRange> Gaps;
     // Intervals whose record names the run that holds them, here or on
     // another machine: the next claims take them up once it is gone.
-    std::vector<std::uint64_t> InFlight;
+    std::vector<RecordedInterval> InFlight;
     // Intervals whose record says that they are to be done again, or names
     // a process of this machine that is gone.
-    std::vector<std::uint64_t> Left;
+    std::vector<RecordedInterval> Left;
 
     bool Sound() const { return MarkerFault.empty() && Damaged.empty() && Gaps.empty() && Left.empty(); }
     // The intervals to do again, ascending, each once: the damaged ones and

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <random>
 
 namespace {
 
 const std::string temporaryMark = ".nuovo-";
-const std::string takeoverMark = ".presa-";
 constexpr std::size_t temporaryLetters = 6;
 const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -76,9 +76,10 @@ std::string CapitalPrimeFileName(numero n)
     return (stringa("NumeriPrimi") + n.toText() + stringa(".txt")).text();
 }
 
-std::string ClaimRecordName(numero marker)
+std::string ClaimRecordName(numero marker, std::uint64_t generation)
 {
-    return "intervallo-" + Text(marker + numero(1)) + "-" + Text(marker + numero(IntervalSize)) + ".in-corso";
+    const std::string kept = generation == 0 ? std::string() : "." + std::to_string(generation);
+    return "intervallo-" + Text(marker + numero(1)) + "-" + Text(marker + numero(IntervalSize)) + kept + ".in-corso";
 }
 
 bool ParseListFileName(const std::string& name, numero& n, bool& primeList)
@@ -94,7 +95,7 @@ bool ParseListFileName(const std::string& name, numero& n, bool& primeList)
     return false;
 }
 
-bool ParseClaimRecordName(const std::string& name, numero& marker)
+bool ParseClaimRecordName(const std::string& name, numero& marker, std::uint64_t& generation)
 {
     const std::string prefix = "intervallo-";
     std::size_t at = prefix.size();
@@ -102,18 +103,27 @@ bool ParseClaimRecordName(const std::string& name, numero& marker)
     if (!name.starts_with(prefix) || !ParseNumber(name, at, first) || first < numero(1))
         return false;
     marker = first - numero(1);
-    return name == ClaimRecordName(marker);
+    generation = 0;
+    const std::string zero = ClaimRecordName(marker);
+    if (name == zero)
+        return true;
+    // The generation sits between the interval and the suffix; read back,
+    // the name must be the one the generation gives, so that a leading zero
+    // or a sign makes no second name for it.
+    const std::string suffix = ".in-corso";
+    const std::size_t stem = zero.size() - suffix.size();
+    if (name.size() <= stem + 1 + suffix.size() || name.compare(0, stem, zero, 0, stem) != 0 || name[stem] != '.')
+        return false;
+    const char* digits = name.data() + stem + 1;
+    const char* end = name.data() + name.size() - suffix.size();
+    const auto [read, error] = std::from_chars(digits, end, generation);
+    return error == std::errc() && read == end && generation > 0 && name == ClaimRecordName(marker, generation);
 }
 
-std::string TakeoverName(numero marker)
+bool ParseClaimRecordName(const std::string& name, numero& marker)
 {
-    return ClaimRecordName(marker) + takeoverMark + RandomLetters();
-}
-
-bool ParseTakeoverName(const std::string& name, numero& marker)
-{
-    std::string record;
-    return EndsInLetters(name, takeoverMark, record) && ParseClaimRecordName(record, marker);
+    std::uint64_t generation = 0;
+    return ParseClaimRecordName(name, marker, generation);
 }
 
 std::string TemporaryName(const std::string& finalName)

@@ -2,6 +2,7 @@
 
 #include "numero.h"
 
+#include <cstdint>
 #include <string>
 
 // Every name the engine gives a file of its working folder.
@@ -18,16 +19,14 @@ bool ParseListFileName(const std::string& name, numero& n, bool& primeList);
 // The prime list file as it was once read, with a capital first letter.
 std::string CapitalPrimeFileName(numero n);
 // The record of the interval after `marker` while a run works on it, for
-// instance "intervallo-1000001-2000000.in-corso".
-std::string ClaimRecordName(numero marker);
-// The marker of the interval that a claim record's name stands for; false
-// for any other name.
+// instance "intervallo-1000001-2000000.in-corso". Each takeover of the
+// interval makes the next generation, "intervallo-1000001-2000000.1.in-corso"
+// and so on: only the highest one present stands for the interval.
+std::string ClaimRecordName(numero marker, std::uint64_t generation = 0);
+// The marker and the generation of the interval that a claim record's name
+// stands for; false for any other name.
+bool ParseClaimRecordName(const std::string& name, numero& marker, std::uint64_t& generation);
 bool ParseClaimRecordName(const std::string& name, numero& marker);
-// The name a claim record takes while a claim takes it over: the record's
-// name, ".presa-" and six letters, new each time.
-std::string TakeoverName(numero marker);
-// The marker of the interval that a record under such a name stands for.
-bool ParseTakeoverName(const std::string& name, numero& marker);
 // A new name to write the file under before it takes its final name.
 std::string TemporaryName(const std::string& finalName);
 // Whether the name is one that TemporaryName gives.

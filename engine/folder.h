@@ -6,6 +6,7 @@
 #include "status.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ private:
     friend class Folder;
     void Leave();
 
+    std::uint64_t Generation = 0;
     std::string RecordName;
     std::unique_ptr<File> Record;
     std::chrono::steady_clock::time_point Stamped;
@@ -79,8 +81,9 @@ private:
     template <class Fill>
     Status ReplaceDurably(const std::string& name, Fill fill);
     Status CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<File>& file);
-    // The record of the interval after `marker`, if no record of it is there.
-    Status NewClaim(numero marker, const ProcessId& me, Claim& claim);
+    // The record of the interval after `marker` in that generation, if no
+    // record of that generation is there.
+    Status NewClaim(numero marker, std::uint64_t generation, const ProcessId& me, Claim& claim);
     // Opens the file and locks it, waiting or not. Busy while a run works
     // with it; not found when its run is done with it, as it was removed
     // or renamed away meanwhile.
@@ -88,13 +91,14 @@ private:
     // Whether the process that the record names is provably gone. `lock`
     // is the claims' lock file, which tells the file system's time.
     Status OwnerGone(File& record, const ProcessId& me, File& lock, bool& gone);
-    // Claims the interval of the record under `name` when its owner is
-    // gone: the record moves to a new name, which only one claim can do,
-    // and a new record takes its place.
-    Status TakeOver(numero marker, const std::string& name, const ProcessId& me, File& lock, Claim& claim);
+    // Claims the interval whose highest generation is `generation` when
+    // that record's owner is gone, by creating the next generation, which
+    // only one claim can do. Nobody moves or replaces a record of another.
+    Status TakeOver(numero marker, std::uint64_t generation, const ProcessId& me, File& lock, Claim& claim);
     // Claims the lowest interval left behind, if any.
     Status TakeOverLowest(const std::vector<std::string>& names, const ProcessId& me, File& lock, Claim& claim);
-    void RemoveMovedRecords(const std::vector<std::string>& names, numero marker);
+    // The records of the claim's interval below its generation, all dead.
+    void RemoveLowerGenerations(const Claim& claim);
     void RemoveDeadTemporaries(const std::vector<std::string>& names);
     // Refuses a folder that was removed, or on a mount whose locks do not
     // reach the other machines that share it.

@@ -23,11 +23,6 @@ constexpr auto lease = 2min;
 // wait for each other's marker this many times at most.
 constexpr int claimAttempts = 1000;
 
-std::string RecordNameFor(const std::string& name, numero& marker)
-{
-    return ParseClaimRecordName(name, marker) || ParseTakeoverName(name, marker) ? name : std::string();
-}
-
 }  // namespace
 
 Claim& Claim::operator=(Claim&& other) noexcept
@@ -36,6 +31,7 @@ Claim& Claim::operator=(Claim&& other) noexcept
         Leave();
         Marker = other.Marker;
         Redone = other.Redone;
+        Generation = other.Generation;
         RecordName = std::move(other.RecordName);
         Record = std::move(other.Record);
         Stamped = other.Stamped;
@@ -123,9 +119,9 @@ Status Folder::OwnerGone(File& record, const ProcessId& me, File& lock, bool& go
     return status;
 }
 
-Status Folder::NewClaim(numero marker, const ProcessId& me, Claim& claim)
+Status Folder::NewClaim(numero marker, std::uint64_t generation, const ProcessId& me, Claim& claim)
 {
-    const std::string name = ClaimRecordName(marker);
+    const std::string name = ClaimRecordName(marker, generation);
     std::unique_ptr<File> record;
     Status status = Files->CreateNew(name, record);
     if (!status.ok())
@@ -141,19 +137,21 @@ Status Folder::NewClaim(numero marker, const ProcessId& me, Claim& claim)
     }
     claim = Claim();
     claim.Marker = marker;
+    claim.Generation = generation;
     claim.RecordName = name;
     claim.Record = std::move(record);
     claim.Stamped = std::chrono::steady_clock::now();
     return Status();
 }
 
-Status Folder::TakeOver(numero marker, const std::string& name, const ProcessId& me, File& lock, Claim& claim)
+Status Folder::TakeOver(numero marker, std::uint64_t generation, const ProcessId& me, File& lock, Claim& claim)
 {
+    const std::string name = ClaimRecordName(marker, generation);
     std::unique_ptr<File> record;
     bool gone = false;
     // A record that goes, before it is opened or while it is judged, was
-    // finished or taken over since the folder was listed. One taken over
-    // leaves its name to a new record, which is judged in its place.
+    // finished or taken over since the folder was listed. A record made
+    // under its name meanwhile is judged in its place.
     for (int attempt = 0;; ++attempt) {
         Status judged = Files->OpenForUpdate(name, false, record);
         if (judged.code() == Status::Code::notFound)
@@ -172,58 +170,53 @@ Status Folder::TakeOver(numero marker, const std::string& name, const ProcessId&
     }
 
     // Where locks reach every claim, only this one is here; where they do
-    // not, two claims may have judged the same record, and the rename
-    // moves it for one of them only.
-    const std::string moved = TakeoverName(marker);
-    const Status renamed = Files->Rename(name, moved);
-    if (renamed.code() == Status::Code::notFound)
-        return Status();
-    if (!renamed.ok())
-        return Status::Failure("impossibile spostare " + name, renamed);
-    bool same = false;
-    if (const Status named = record->StillNamed(moved, same); !named.ok() || !same) {
-        // Another claim took it over first, and this rename moved that
-        // claim's new record: it goes back.
-        Files->Rename(moved, name);
-        return named;
-    }
-    // A crash from here on leaves the moved record, which the next claim
-    // takes over in the same way.
-    const Status claimed = NewClaim(marker, me, claim);
-    if (!claimed.ok()) {
-        // A record made meanwhile may be a late run's, which removes it
-        // once it sees the marker moved on: the moved record stays, for a
-        // later claim to take over.
+    // not, several claims may have judged the same generation, and only
+    // one of them creates the next.
+    if (const Status claimed = NewClaim(marker, generation + 1, me, claim); !claimed.ok())
         return claimed.code() == Status::Code::exists ? Status() : claimed;
+    // The generation judged is gone where another claim took the interval
+    // over, or finished it, since it was judged: the generations below a
+    // claim's own go, the lowest first, before its own. This claim is late,
+    // and its own generation goes again.
+    bool same = false;
+    const Status named = record->StillNamed(name, same);
+    if (!named.ok() || !same) {
+        Files->Remove(claim.RecordName);
+        claim.Record.reset();
+        claim = Claim();
+        return named.ok() || Went(named) ? Status() : Status::Failure("impossibile leggere " + name, named);
     }
-    Files->Remove(moved);
     claim.Redone = true;
     return Status();
 }
 
 Status Folder::TakeOverLowest(const std::vector<std::string>& names, const ProcessId& me, File& lock, Claim& claim)
 {
-    std::vector<std::pair<numero, std::string>> records;
-    for (const std::string& name : names)
-        if (numero marker; !RecordNameFor(name, marker).empty())
-            records.emplace_back(marker, name);
+    std::vector<std::pair<numero, std::uint64_t>> records;
+    for (const std::string& name : names) {
+        numero marker;
+        std::uint64_t generation = 0;
+        if (ParseClaimRecordName(name, marker, generation))
+            records.emplace_back(marker, generation);
+    }
+    // Each interval's highest generation first among its own.
     std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first || (a.first == b.first && a.second < b.second);
+        return a.first < b.first || (a.first == b.first && a.second > b.second);
     });
-    for (const auto& [marker, name] : records) {
-        if (const Status taken = TakeOver(marker, name, me, lock, claim); !taken.ok() || claim.Record != nullptr)
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& [marker, generation] = records[i];
+        if (i > 0 && records[i - 1].first == marker)
+            continue;
+        if (const Status taken = TakeOver(marker, generation, me, lock, claim); !taken.ok() || claim.Record != nullptr)
             return taken;
     }
     return Status();
 }
 
-void Folder::RemoveMovedRecords(const std::vector<std::string>& names, numero marker)
+void Folder::RemoveLowerGenerations(const Claim& claim)
 {
-    // Left by a claim that ended while it took the interval over; this
-    // claim holds the interval now.
-    for (const std::string& name : names)
-        if (numero moved; ParseTakeoverName(name, moved) && moved == marker)
-            Files->Remove(name);
+    for (std::uint64_t generation = 0; generation < claim.Generation; ++generation)
+        Files->Remove(ClaimRecordName(claim.Marker, generation));
 }
 
 void Folder::RemoveDeadTemporaries(const std::vector<std::string>& names)
@@ -281,20 +274,24 @@ Status Folder::ClaimInterval(numero highest, Claim& claim)
         if (const Status taken = TakeOverLowest(names, me, *lock, claim); !taken.ok())
             return taken;
         if (claim.Record != nullptr) {
-            RemoveMovedRecords(names, claim.Marker);
             // A run that ended between writing its record and the marker.
             Status moved = ReadMarker(marker);
             if (moved.ok() && marker == claim.Marker)
                 moved = WriteMarker(marker + numero(IntervalSize));
-            if (!moved.ok())
+            if (!moved.ok()) {
                 claim = Claim();
+                return moved;
+            }
+            // The marker is past the interval: a late run that makes its
+            // first generation again sees that and drops it.
+            RemoveLowerGenerations(claim);
             return moved;
         }
 
         if (marker > highest)
             return Status::Failure(MarkerFileName() + " segna " + marker.toText().text() +
                                    ": l'intervallo successivo e' oltre la portata del crivello");
-        const Status claimed = NewClaim(marker, me, claim);
+        const Status claimed = NewClaim(marker, 0, me, claim);
         if (claimed.ok()) {
             // The marker read before may be old by now: the record of an
             // interval finished since then was gone.
@@ -338,6 +335,9 @@ Status Folder::ClaimInterval(numero highest, Claim& claim)
 
 Status Folder::Finish(Claim& claim)
 {
+    // Below its own, which stands for the interval until the others are
+    // gone.
+    RemoveLowerGenerations(claim);
     const std::string name = claim.RecordName;
     const Status removed = Files->Remove(name);
     if (!removed.ok())

@@ -238,26 +238,40 @@ TEST_F(FolderCheck, FileBeyondTheSieveIsNamedAndLeftToTheUser)
 // An interval whose record is there is in flight, or left to be done again:
 // its missing file is no gap. One in flight leaves the folder sound; one left,
 // marked so or held by a process of this machine that is gone, does not, and
-// --ripara does it again.
+// --ripara does it again. Of an interval taken over, only the highest
+// generation of its record counts.
 TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
 {
-    WriteSoundFolder();
-    {
-        // A run of this process holds the next interval while it lives.
+    const struct {
+        const char* held;
+        // Left by a run, for the live claim to take over; else the claim
+        // takes the next interval.
+        bool left;
+        const char* said;
+    } held[] = {
+        {"a new interval", false,
+         "File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 1, da rifare: 0.\n"
+         "In corso: l'intervallo 3000001  -  4000000 (intervallo-3000001-4000000.in-corso)"},
+        {"an interval taken over", true,
+         "File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 1, da rifare: 0.\n"
+         "In corso: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.1.in-corso)"},
+    };
+    for (const auto& c : held) {
+        WriteSoundFolder();
+        if (c.left) {
+            std::filesystem::remove("Zorlanda2000001.txt");
+            WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
+        }
+        // A run of this process holds the interval while it lives.
         Folder folder(PosixFileSystem());
         Claim live;
-        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok()) << c.held;
         ProgramChild check({"--verifica"});
-        EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
-        EXPECT_NE(check.Out.find("File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 1, "
-                                 "da rifare: 0."),
-                  std::string::npos)
-            << check.Out;
-        EXPECT_NE(check.Out.find("\nIn corso: l'intervallo 3000001  -  4000000 (intervallo-3000001-4000000.in-corso)"),
-                  std::string::npos)
-            << check.Out;
+        EXPECT_EQ(check.Wait(), 0) << c.held << "\n" << check.Out << check.Err;
+        EXPECT_NE(check.Out.find(c.said), std::string::npos) << c.held << "\n" << check.Out;
         ASSERT_TRUE(folder.Finish(live).ok());
     }
+    WriteSoundFolder();
     ProcessId gone;
     ASSERT_TRUE(PosixFileSystem().ThisProcess(gone).ok());
     // The same process number, given to a process started later.
@@ -275,22 +289,34 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         EXPECT_NE(check.Out.find("in corso: 1, da rifare: 0."), std::string::npos) << check.Out;
         std::filesystem::remove(name);
     }
-    const std::vector<std::pair<const char*, std::string>> records = {
-        {"marked to be done again", LeftRecordText()},
-        {"held by a process that is gone", RecordText(gone)},
+    ProcessId me;
+    ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    const struct {
+        const char* what;
+        // The record's generations and what each says.
+        std::vector<std::pair<std::uint64_t, std::string>> generations;
+        const char* record;
+    } left[] = {
+        {"marked to be done again", {{0, LeftRecordText()}}, "intervallo-2000001-3000000.in-corso"},
+        {"held by a process that is gone", {{0, RecordText(gone)}}, "intervallo-2000001-3000000.in-corso"},
+        // Below the highest generation, even a record that names this live
+        // process stands for nothing.
+        {"taken over three times, then left", {{0, RecordText(me)}, {3, LeftRecordText()}},
+         "intervallo-2000001-3000000.3.in-corso"},
     };
-    for (const auto& [what, record] : records) {
+    for (const auto& [what, generations, record] : left) {
         Empty();
         WriteSoundFolder();
         std::filesystem::remove("Zorlanda2000001.txt");
-        WriteFileBytes(ClaimRecordName(numero(2000000)), record);
+        for (const auto& [generation, text] : generations)
+            WriteFileBytes(ClaimRecordName(numero(2000000), generation), text);
         ProgramChild check({"--verifica"});
         EXPECT_EQ(check.Wait(), 1) << what << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 0, "
                                  "da rifare: 1."),
                   std::string::npos)
             << what << "\n" << check.Out;
-        EXPECT_NE(check.Out.find("\nDa rifare: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.in-corso)"),
+        EXPECT_NE(check.Out.find("\nDa rifare: l'intervallo 2000001  -  3000000 (" + std::string(record) + ")"),
                   std::string::npos)
             << what << "\n" << check.Out;
         EXPECT_EQ(check.Out.find("La cartella e' integra."), std::string::npos) << what << "\n" << check.Out;

@@ -99,7 +99,11 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
         ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok()) << c.owner;
         EXPECT_EQ(claim.Marker, numero(c.taken ? 3000000 : 5000000)) << c.owner;
         EXPECT_EQ(claim.Redone, c.taken) << c.owner;
-        EXPECT_EQ(FileBytes(record), c.taken ? RecordText(me) : c.text) << c.owner;
+        // Taken over, the record's next generation names this process and
+        // the judged one is gone.
+        EXPECT_EQ(FileBytes(c.taken ? ClaimRecordName(numero(3000000), 1) : record), c.taken ? RecordText(me) : c.text)
+            << c.owner;
+        EXPECT_EQ(std::filesystem::exists(record), !c.taken) << c.owner;
         EXPECT_EQ(FileBytes("ultimo.txt"), c.taken ? "5000000" : "6000000") << c.owner;
     }
 }

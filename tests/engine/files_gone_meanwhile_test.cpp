@@ -156,7 +156,8 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         ASSERT_TRUE(claimed.ok()) << c.what << ": " << claimed.Text();
         EXPECT_EQ(claim.Marker, numero(c.claimed)) << c.what;
         EXPECT_EQ(claim.Redone, c.redone) << c.what;
-        EXPECT_EQ(FileBytes(ClaimRecordName(numero(c.claimed))), RecordText(me)) << c.what;
+        // A record taken over names this process in its next generation.
+        EXPECT_EQ(FileBytes(ClaimRecordName(numero(c.claimed), c.redone ? 1 : 0)), RecordText(me)) << c.what;
     }
 }
 

@@ -188,10 +188,9 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
     }
 }
 
-// Where locks do not reach every run, a run that read the marker before an
-// interval was left makes that interval's record again just as a claim takes
-// it over, and removes it once it sees the marker moved on: the interval is
-// still done again.
+// Where locks do not reach every run, another claim makes the next
+// generation of a left interval's record just as this one takes it over, and
+// drops it as too late: the interval is still done again.
 TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 {
     class LateRun : public FaultyFileSystem {
@@ -199,7 +198,7 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
         LateRun() : FaultyFileSystem({}) {}
         Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
         {
-            if (name != ClaimRecordName(numero(3000000)) || Done)
+            if (name != ClaimRecordName(numero(3000000), 1) || Done)
                 return FaultyFileSystem::CreateNew(name, file);
             Done = true;
             std::unique_ptr<File> late;
@@ -225,6 +224,32 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
     ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
     EXPECT_EQ(again.Marker, numero(3000000));
     EXPECT_TRUE(again.Redone);
+}
+
+// A claim that judged a left record and is slow to take it over finds it
+// taken over and finished by another claim meanwhile: it does not do the
+// finished interval again, and leaves no record of it.
+TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
+{
+    class FinishedMeanwhile : public FaultyFileSystem {
+    public:
+        FinishedMeanwhile() : FaultyFileSystem({}) {}
+        Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+        {
+            if (name == ClaimRecordName(numero(3000000), 1))
+                std::filesystem::remove(ClaimRecordName(numero(3000000)));
+            return FaultyFileSystem::CreateNew(name, file);
+        }
+    };
+    WriteFileBytes("ultimo.txt", "5000000");
+    WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
+    FinishedMeanwhile files;
+    Folder folder(files);
+    Claim claim;
+    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+    EXPECT_EQ(claim.Marker, numero(5000000));
+    EXPECT_FALSE(claim.Redone);
+    EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(3000000), 1)));
 }
 
 TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
@@ -256,14 +281,23 @@ TEST(ClaimRecordNames, SayTheIntervalAndReadBack)
 {
     EXPECT_EQ(ClaimRecordName(numero(0)), "intervallo-1-1000000.in-corso");
     EXPECT_EQ(ClaimRecordName(numero(1000000)), "intervallo-1000001-2000000.in-corso");
+    EXPECT_EQ(ClaimRecordName(numero(1000000), 12), "intervallo-1000001-2000000.12.in-corso");
     for (const numero& marker : {numero(0), numero(1234567), numero(10009, 99000000)}) {
-        numero read;
-        ASSERT_TRUE(ParseClaimRecordName(ClaimRecordName(marker), read));
-        EXPECT_EQ(read, marker);
+        for (const std::uint64_t generation : {0ULL, 1ULL, 10ULL, 18446744073709551615ULL}) {
+            numero read;
+            std::uint64_t readGeneration = 7;
+            ASSERT_TRUE(ParseClaimRecordName(ClaimRecordName(marker, generation), read, readGeneration));
+            EXPECT_EQ(read, marker);
+            EXPECT_EQ(readGeneration, generation);
+        }
     }
     for (const char* name : {"intervallo-1-1000001.in-corso", "intervallo-01-1000000.in-corso",
                              "intervallo-0-999999.in-corso", "intervallo-1-1000000.in-corso.nuovo-abc123",
-                             "intervallo--1000000.in-corso", "ultimo.txt"}) {
+                             "intervallo--1000000.in-corso", "ultimo.txt", "intervallo-1-1000000.0.in-corso",
+                             "intervallo-1-1000000.01.in-corso", "intervallo-1-1000000..in-corso",
+                             "intervallo-1-1000000.+1.in-corso", "intervallo-1-1000000.1x.in-corso",
+                             "intervallo-1-1000000.18446744073709551616.in-corso",
+                             "intervallo-1-1000000.in-corso.1", "intervallo-1-1000000.1.in-corso.1"}) {
         numero read;
         EXPECT_FALSE(ParseClaimRecordName(name, read)) << name;
     }

@@ -57,6 +57,8 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         Fault fault;
     };
     const std::string record = "intervallo-1000001-2000000.in-corso";
+    // The record that takes a left one over, next to it.
+    const std::string next = "intervallo-1000001-2000000.1.in-corso";
     const Case cases[] = {
         {"after its record is locked, before the marker", 1000000, false, {Call::Lock, record, Effect::KillAfter}},
         {"after its record, before the marker", 1000000, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
@@ -65,11 +67,13 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         {"after its file is in place", 1000000, false, {Call::Rename, "Zorlanda1000001.txt", Effect::KillAfter}},
         {"while it writes the first million", 0, false, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
         {"between the first million's files", 0, false, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
-        {"right after it moves a left record", 2000000, true, {Call::Rename, record + ".presa-", Effect::KillAfter}},
-        {"before its record replaces a left one", 2000000, true, {Call::Create, record, Effect::KillBefore}},
-        {"before it removes the left record", 2000000, true, {Call::Remove, record + ".presa-", Effect::KillBefore}},
+        {"before it takes a left record over", 2000000, true, {Call::Create, next, Effect::KillBefore}},
+        {"right after it takes a left record over", 2000000, true, {Call::Lock, next, Effect::KillAfter}},
+        {"before it removes the left record", 2000000, true, {Call::Remove, record, Effect::KillBefore}},
+        {"right after it removes the left record", 2000000, true, {Call::Remove, record, Effect::KillAfter}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
         Empty();
         if (c.marker > 0) {
             PrepareFirstMillion();
