@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_system.h"
+#include "forwarding_file_system.h"
 
 #include <csignal>
 #include <cstdint>
@@ -13,7 +13,7 @@
 // process is killed before or after it, as a crash or a power cut would end
 // it there, or it takes effect and still fails, as a call whose answer a
 // network file system lost.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
 public:
     enum class Call { Create, Write, Sync, Rename, Remove, Lock };
     enum class Effect { Fail, KillBefore, KillAfter, FailAfter };
@@ -49,23 +49,15 @@ public:
     {
         return Around(Find(Call::Remove, name), [&] { return Real().Remove(name); });
     }
-    Status SyncFolder() override { return Real().SyncFolder(); }
-    Status List(std::vector<std::string>& names) override { return Real().List(names); }
-    Status FolderMount(Mount& mount) override { return Real().FolderMount(mount); }
-    Status ThisProcess(ProcessId& process) override { return Real().ThisProcess(process); }
-    Status Running(const ProcessId& process, bool& running) override { return Real().Running(process, running); }
 
 private:
-    static FileSystem& Real() { return PosixFileSystem(); }
-
     // A real file that knows its name, to find the faults meant for it.
-    class FaultyFile : public File {
+    class FaultyFile : public ForwardingFile {
     public:
         FaultyFile(FaultyFileSystem& files, std::string name, std::unique_ptr<File> real)
-            : Files(files), Name(std::move(name)), Real(std::move(real))
+            : ForwardingFile(std::move(real)), Files(files), Name(std::move(name))
         {
         }
-        Status Read(char* buffer, std::size_t size, std::size_t& got) override { return Real->Read(buffer, size, got); }
         Status Write(const char* data, std::size_t size) override
         {
             const Fault* fault = Files.Find(Call::Write, Name);
@@ -81,10 +73,6 @@ private:
                 raise(SIGKILL);
             return SystemFailure("write", fault->error);
         }
-        Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
-        Status Size(std::uint64_t& size) override { return Real->Size(size); }
-        Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
-        Status Touch() override { return Real->Touch(); }
         Status Sync() override
         {
             return Around(Files.Find(Call::Sync, Name), [&] { return Real->Sync(); });
@@ -93,13 +81,10 @@ private:
         {
             return Around(Files.Find(Call::Lock, Name), [&] { return Real->Lock(wait); });
         }
-        Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
-        Status Close() override { return Real->Close(); }
 
     private:
         FaultyFileSystem& Files;
         const std::string Name;
-        const std::unique_ptr<File> Real;
         std::uint64_t Written = 0;
     };
 

@@ -8,6 +8,7 @@
 #include "engine_lists.h"
 #include "file_names.h"
 #include "folder.h"
+#include "forwarding_file_system.h"
 #include "oracle.h"
 #include "working_folder.h"
 
@@ -26,7 +27,7 @@ const numero noLimit = numero(2000000000, 0);
 // The system's own calls, but another client acts on one file as this
 // process opens it: at once, or between the open and the first read, which
 // then fails as that client's act leaves it.
-class AnotherClient : public FileSystem {
+class AnotherClient : public ForwardingFileSystem {
 public:
     struct Act {
         std::string name;
@@ -47,39 +48,19 @@ public:
     {
         return Met(name, file, [&] { return Real().OpenForUpdate(name, create, file); });
     }
-    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override { return Real().CreateNew(name, file); }
-    Status Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
-    Status Remove(const std::string& name) override { return Real().Remove(name); }
-    Status SyncFolder() override { return Real().SyncFolder(); }
-    Status List(std::vector<std::string>& names) override { return Real().List(names); }
-    Status FolderMount(Mount& mount) override { return Real().FolderMount(mount); }
-    Status ThisProcess(ProcessId& process) override { return Real().ThisProcess(process); }
-    Status Running(const ProcessId& process, bool& running) override { return Real().Running(process, running); }
 
 private:
-    static FileSystem& Real() { return PosixFileSystem(); }
-
-    class GoneFile : public File {
+    class GoneFile : public ForwardingFile {
     public:
-        GoneFile(std::unique_ptr<File> real, const Act& act) : Real(std::move(real)), What(act) {}
+        GoneFile(std::unique_ptr<File> real, const Act& act) : ForwardingFile(std::move(real)), What(act) {}
         Status Read(char*, std::size_t, std::size_t& got) override
         {
             got = 0;
             What.act();
             return SystemFailure("read", What.readError);
         }
-        Status Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
-        Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
-        Status Size(std::uint64_t& size) override { return Real->Size(size); }
-        Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
-        Status Touch() override { return Real->Touch(); }
-        Status Sync() override { return Real->Sync(); }
-        Status Lock(bool wait) override { return Real->Lock(wait); }
-        Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
-        Status Close() override { return Real->Close(); }
 
     private:
-        const std::unique_ptr<File> Real;
         const Act& What;
     };
 

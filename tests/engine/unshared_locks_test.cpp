@@ -5,6 +5,7 @@
 #include "engine_lists.h"
 #include "file_names.h"
 #include "folder.h"
+#include "forwarding_file_system.h"
 #include "oracle.h"
 #include "working_folder.h"
 
@@ -22,7 +23,7 @@ using UnsharedLocks = WorkingFolder;
 
 // The system's own calls, but every lock is granted at once and holds
 // nothing back, as on a mount that keeps each client's locks to itself.
-class AlwaysGrantedLocks : public FileSystem {
+class AlwaysGrantedLocks : public ForwardingFileSystem {
 public:
     Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
     {
@@ -36,34 +37,13 @@ public:
     {
         return Granted(Real().CreateNew(name, file), file);
     }
-    Status Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
-    Status Remove(const std::string& name) override { return Real().Remove(name); }
-    Status SyncFolder() override { return Real().SyncFolder(); }
-    Status List(std::vector<std::string>& names) override { return Real().List(names); }
-    Status FolderMount(Mount& mount) override { return Real().FolderMount(mount); }
-    Status ThisProcess(ProcessId& process) override { return Real().ThisProcess(process); }
-    Status Running(const ProcessId& process, bool& running) override { return Real().Running(process, running); }
 
 private:
-    class GrantedFile : public File {
+    class GrantedFile : public ForwardingFile {
     public:
-        explicit GrantedFile(std::unique_ptr<File> real) : Real(std::move(real)) {}
-        Status Read(char* buffer, std::size_t size, std::size_t& got) override { return Real->Read(buffer, size, got); }
-        Status Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
-        Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
-        Status Size(std::uint64_t& size) override { return Real->Size(size); }
-        Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
-        Status Touch() override { return Real->Touch(); }
-        Status Sync() override { return Real->Sync(); }
+        using ForwardingFile::ForwardingFile;
         Status Lock(bool) override { return Status(); }
-        Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
-        Status Close() override { return Real->Close(); }
-
-    private:
-        const std::unique_ptr<File> Real;
     };
-
-    static FileSystem& Real() { return PosixFileSystem(); }
 
     static Status Granted(Status status, std::unique_ptr<File>& file)
     {
