@@ -1,8 +1,12 @@
 // The texts a batch shows while it works and when it ends.
 
+#include "progress_display.h"
 #include "progress_line.h"
+#include "run_owner.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -32,6 +36,34 @@ TEST(ProgressLine, SaysWhereTheBatchStands)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgressLine(c.figures, 0), c.line) << c.state;
+}
+
+// A run's report, as the engine makes it (the interval's first number, its
+// end, and the end of the page just sieved within its million), named on the
+// line as the progress window names the interval.
+TEST(ProgressLine, NamesTheIntervalARunReports)
+{
+    const struct {
+        const char* run;
+        numero start;
+        numero end;
+        numero pageEnd;
+        const char* shown;
+    } reports[] = {
+        {"the first million", numero(0), numero(1000000), numero(500000), "0  -  1000000: 50%"},
+        {"the second million", numero(1000001), numero(2000000), numero(250000), "1000001  -  2000000: 25%"},
+        {"a marker off the thousands", numero(1018082), numero(2018081), numero(518081), "1018082  -  2018081: 50%"},
+        {"past 2^32", numero(42, 94967001), numero(42, 95967000), numero(467000), "4294967001  -  4295967000: 50%"},
+    };
+    for (const auto& r : reports) {
+        ProgressDisplay display(1, 1, true);
+        RunOwner owner(display, 0);
+        owner.ReportProgress(r.start, r.end, r.pageEnd);
+        testing::internal::CaptureStderr();
+        display.Redraw();
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(shown.starts_with(std::string("\r0/1 intervalli | ") + r.shown + " | ")) << r.run << ": " << shown;
+    }
 }
 
 TEST(ProgressLine, FitsTheTerminal)

@@ -114,6 +114,11 @@ TEST(Marker, IsOneNumberAndNothingElse)
         {"12 34", false, numero(0)},
         {"1e6", false, numero(0)},
         {"12a4", false, numero(0)},
+        // One stray character after the number, or a lone CR.
+        {"2000000x", false, numero(0)},
+        {"2000000 ", false, numero(0)},
+        {"2000000\r", false, numero(0)},
+        {"2000000\t", false, numero(0)},
         {"1000000\tx", false, numero(0)},
         {"3000\r\n5000", false, numero(0)},
         {"3000\n\n", false, numero(0)},

@@ -96,11 +96,12 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
 }
 
 // Any marker the engine can sieve gives a file of exactly the non-primes of
-// its range: markers off the thousands, below a thousand, and past 2^31.
+// its range: markers off the thousands, below a thousand, past 2^31, and
+// squares of primes, whose file starts with the marker itself.
 TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
 {
-    for (const std::uint64_t m : {1000003ULL, 1234567ULL, 2146000000ULL, 2147483000ULL, 4294967000ULL, 999999000000ULL,
-                                  1001997997001ULL}) {
+    for (const std::uint64_t m : {1000003ULL, 1018081ULL, 1234567ULL, 2146000000ULL, 2147483000ULL, 4294967000ULL,
+                                  999999000000ULL, 1000006000009ULL, 1001997997001ULL}) {
         Empty();
         PreparePrimeFile();
         WriteFileBytes("ultimo.txt", std::to_string(m));
@@ -175,6 +176,9 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
         {"a leading NUL", bytes(std::string("\0" "5000000", 8))},
         {"a sign", bytes("-5")},
         {"two numbers", bytes("12 34")},
+        {"a stray character after the number", bytes("1000000x")},
+        // Its first 64 bytes alone would read as 1000000.
+        {"longer than any marker's text", bytes(std::string(57, ' ') + "10000005")},
         {"an exponent", bytes("1e6")},
         {"a FIFO", fifo},
         {"a folder", folder},
