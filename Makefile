@@ -81,8 +81,13 @@ test: build build-sanitize
 	@echo "Running the tests of the g++ build"
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Ends with the figures to watch: the engine's ratios to the byte-map sieve,
+# and the batch's times and share of the disk's bandwidth.
 bench: configure
-	@echo "Building the benchmarks"
-	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench
+	@echo "Building the benchmarks and the program"
+	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench generatore_zorlanda
 	@$(BUILD)/bench/numbers_bench
+	@echo "Timing batches on the disk of $(BUILD)/, which holds 10 GB meanwhile"
+	@bench/batch_bench.sh $(BUILD)/windows/generatore_zorlanda $(BUILD) > $(BUILD)/batch_bench.txt
 	@$(BUILD)/bench/engine_bench
+	@cat $(BUILD)/batch_bench.txt

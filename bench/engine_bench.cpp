@@ -9,15 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 // A run of the engine against a plain byte-map sieve that writes the same
 // bytes for the same interval, at markers from the first million to the top
@@ -90,38 +95,64 @@ bool SameFiles(const std::filesystem::path& run, const std::filesystem::path& ma
     return true;
 }
 
-// Time: the CPU time of the run's thread. Counters: that time and the
-// byte-map sieve's, each on its own thread in a fresh folder, and their ratio.
+// The ratios of the runs to the byte-map sieve, for the lines that end the
+// output.
+std::vector<std::string> summary;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string Fixed(double value, int decimals)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+// The CPU time of a run's thread against the byte-map sieve's, in pairs one
+// right after the other, so that a machine whose speed drifts, as a shared
+// one does, moves both sides of a pair alike; the minimum and the median of
+// the pairs' ratios show a change of a tenth through that noise. The run
+// works in one folder throughout, as the runs of a batch do, after a first
+// run that is not counted; the byte-map sieve in a fresh folder each time.
+// Time: the run's CPU time.
 void RunAgainstByteMap(benchmark::State& state)
 {
     const std::uint64_t marker = Marker(state);
-    double runSeconds = 0;
-    double mapSeconds = 0;
-    bool checked = false;
+    TemporaryFolder runFolder("bench-run");
+    Prepare(marker);
+    CpuOnOwnThread(OneRun);
+    std::vector<double> runs;
+    std::vector<double> ratios;
     for (auto _ : state) {
+        std::ofstream("ultimo.txt") << marker;
+        const double run = CpuOnOwnThread(OneRun);
         state.PauseTiming();
-        {
-            TemporaryFolder runFolder("bench-run");
-            Prepare(marker);
-            state.ResumeTiming();
-            const double run = CpuOnOwnThread(OneRun);
-            state.PauseTiming();
-            TemporaryFolder mapFolder("bench-map");
-            const double map = CpuOnOwnThread([&] { ByteMapRun(marker); });
-            if (!checked && !SameFiles(runFolder.Path(), mapFolder.Path())) {
-                state.SkipWithError("the run's files differ from the byte-map sieve's");
-                break;
-            }
-            checked = true;
-            state.SetIterationTime(run);
-            runSeconds += run;
-            mapSeconds += map;
+        TemporaryFolder mapFolder("bench-map");
+        const double map = CpuOnOwnThread([&] { ByteMapRun(marker); });
+        if (ratios.empty() && !SameFiles(runFolder.Path(), mapFolder.Path())) {
+            state.SkipWithError("the run's files differ from the byte-map sieve's");
+            break;
         }
+        state.SetIterationTime(run);
+        runs.push_back(run);
+        ratios.push_back(run / map);
         state.ResumeTiming();
     }
-    state.counters["run_ms"] = benchmark::Counter(runSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["map_ms"] = benchmark::Counter(mapSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = mapSeconds > 0 ? runSeconds / mapSeconds : 0;
+    if (ratios.empty())
+        return;
+    const double low = *std::min_element(ratios.begin(), ratios.end());
+    const double middle = Median(ratios);
+    state.counters["run_ms"] = Median(runs) * 1e3;
+    state.counters["ratio_min"] = low;
+    state.counters["ratio_median"] = middle;
+    summary.push_back("a run's CPU time over the byte-map sieve's, marker " + std::to_string(marker) + ": min " +
+                      Fixed(low, 2) + ", median " + Fixed(middle, 2) + " (" + std::to_string(ratios.size()) +
+                      " pairs)");
 }
 
 void AllMarkers(benchmark::internal::Benchmark* b)
@@ -130,11 +161,7 @@ void AllMarkers(benchmark::internal::Benchmark* b)
         b->Arg(marker);
 }
 
-BENCHMARK(RunAgainstByteMap)
-    ->Apply(AllMarkers)
-    ->UseManualTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RunAgainstByteMap)->Apply(AllMarkers)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of a process that makes one run and nothing else.
 // Time: that process's CPU time.
@@ -174,9 +201,11 @@ double WallSeconds(auto work)
 }
 
 // Intervals per second of two streams of runs side by side, as two menu
-// commands keep starting them, over those of one stream alone. A stream of
-// runs rather than one run each, so that one run's claim and syncs overlap
-// the other's sieving as they do in use. Time: the two streams' wall time.
+// commands keep starting them, over those of one stream alone, in pairs of
+// one and two streams. A stream of runs rather than one run each, so that
+// one run's claim and syncs overlap the other's sieving as they do in use.
+// On tmpfs, where no run waits for a disk, two runs at once show what the
+// two cores give. Time: the two streams' wall time.
 void TwoRunsAtOnce(benchmark::State& state)
 {
     constexpr int runsInAStream = 8;
@@ -184,36 +213,33 @@ void TwoRunsAtOnce(benchmark::State& state)
         for (int run = 0; run < runsInAStream; ++run)
             OneRun();
     };
-    double oneSeconds = 0;
-    double twoSeconds = 0;
+    const std::uint64_t marker = Marker(state);
+    TemporaryFolder folder("bench-streams", "/dev/shm");
+    Prepare(marker);
+    std::vector<double> gains;
     for (auto _ : state) {
-        double one = 0;
-        double two = 0;
-        {
-            TemporaryFolder folder("bench-one");
-            Prepare(Marker(state));
-            one = WallSeconds([&] { std::thread(stream).join(); });
-        }
-        {
-            TemporaryFolder folder("bench-two");
-            Prepare(Marker(state));
-            two = WallSeconds([&] {
-                std::thread first(stream);
-                std::thread second(stream);
-                first.join();
-                second.join();
-            });
-        }
+        std::ofstream("ultimo.txt") << marker;
+        const double one = WallSeconds([&] { std::thread(stream).join(); });
+        std::ofstream("ultimo.txt") << marker;
+        const double two = WallSeconds([&] {
+            std::thread first(stream);
+            std::thread second(stream);
+            first.join();
+            second.join();
+        });
         state.SetIterationTime(two);
-        oneSeconds += one;
-        twoSeconds += two;
+        gains.push_back(2 * one / two);
     }
-    state.counters["one_ms"] = benchmark::Counter(oneSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["two_ms"] = benchmark::Counter(twoSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["throughput"] = twoSeconds > 0 ? 2 * oneSeconds / twoSeconds : 0;
+    const double low = *std::min_element(gains.begin(), gains.end());
+    const double middle = Median(gains);
+    state.counters["gain_min"] = low;
+    state.counters["gain_median"] = middle;
+    summary.push_back("two streams of runs on tmpfs over one, marker " + std::to_string(marker) + ": min " +
+                      Fixed(low, 2) + ", median " + Fixed(middle, 2) + " (" + std::to_string(gains.size()) +
+                      " pairs)");
 }
 // The streams' sixteen intervals near the top stay within the sieve's range.
-BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001980000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -236,5 +262,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const std::string& line : summary)
+        std::cout << line << '\n';
     return 0;
 }

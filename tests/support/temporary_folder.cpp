@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-TemporaryFolder::TemporaryFolder(const std::string& name)
-    : Folder(std::filesystem::temp_directory_path() / ("zorlanda-" + name + "-" + std::to_string(getpid()))),
+TemporaryFolder::TemporaryFolder(const std::string& name, const std::filesystem::path& parent)
+    : Folder(parent / ("zorlanda-" + name + "-" + std::to_string(getpid()))),
       Previous(std::filesystem::current_path())
 {
     Empty();

@@ -9,8 +9,10 @@
 class TemporaryFolder {
 public:
     // Named after `name` and the process, so that tests and benchmarks that
-    // run side by side never share one.
-    explicit TemporaryFolder(const std::string& name);
+    // run side by side never share one; in the system's folder for temporary
+    // files unless given another.
+    explicit TemporaryFolder(const std::string& name,
+                             const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Batches against the disk they write to, with the default settings:
+#   - a folder filled from empty to 10^9 (1000 intervals): its wall time;
+#   - batches of 40 intervals near 10^10, each in a pair with dd copying the
+#     batch's files one by one with conv=fsync, as the batch syncs each of
+#     its own: the batch's bytes per second as a share of dd's on the same
+#     disk at the same time, the minimum and the median of the pairs.
+# Usage: batch_bench.sh PROGRAM [FOLDER]
+# The folders are made in FOLDER (the current one unless given), which must
+# lie on the disk to measure, and removed at the end; the first holds
+# 9.6 GB while it lasts.
+set -eu
+
+program=$(realpath "$1")
+work=$(mktemp -d -p "$(realpath "${2:-.}")" batch-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+pairs=5
+
+now() { date +%s.%N; }
+
+mkdir "$work/fill"
+cd "$work/fill"
+start=$(now)
+"$program" --intervalli 1000 2>/dev/null
+end=$(now)
+fill=$(awk "BEGIN { print $end - $start }")
+
+mkdir "$work/high" "$work/copies"
+cd "$work/high"
+cp "$work/fill/numeriPrimi0.txt" "$work/fill/Zorlanda0.txt" .
+rm -rf "$work/fill"
+for pair in $(seq "$pairs"); do
+    printf %s 9960000000 > ultimo.txt
+    start=$(now)
+    "$program" --intervalli 40 2>/dev/null
+    end=$(now)
+    for file in Zorlanda99*.txt; do
+        dd if="$file" of="$work/copies/$file" bs=1M conv=fsync status=none
+    done
+    copied=$(now)
+    rm -f "$work/copies"/*
+    echo "$(cat Zorlanda99*.txt | wc -c) $start $end $copied"
+done > "$work/pairs"
+
+# Each pair: dd's share of the batch's time, which is the batch's share of
+# dd's bytes per second, then the two in MB/s.
+awk '{ print 100 * ($4 - $3) / ($3 - $2), $1 / ($3 - $2) / 1e6, $1 / ($4 - $3) / 1e6 }' "$work/pairs" | sort -n > "$work/shares"
+set -- $(sed -n "$(((pairs + 1) / 2))p" "$work/shares") "$(head -n 1 "$work/shares" | cut -d ' ' -f 1)"
+
+printf 'a folder from empty to 10^9, default settings: %.1f s\n' "$fill"
+printf 'a batch of 40 intervals near 10^10, default settings: %.0f%% of the bytes per second of dd conv=fsync ' "$1"
+printf 'writing the same files (min %.0f%%; median pair %.0f MB/s against %.0f MB/s; %d pairs)\n' "$4" "$2" "$3" "$pairs"
