@@ -31,6 +31,17 @@ struct Mount {
     std::string Options;
 };
 
+// What tells one state of a file from another without reading it: which
+// file it is, its size and the time of its last change.
+struct FileStamp {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::uint64_t Size = 0;
+    std::chrono::system_clock::time_point Modified;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
 // An open file of the working folder, closed when it goes. Each call gives
 // its error as a value.
 class File {
@@ -46,6 +57,7 @@ public:
     // The time of its last change, by the clock of whatever stamps it: on a
     // shared file system, most often the server's.
     virtual Status Modified(std::chrono::system_clock::time_point& when) = 0;
+    virtual Status Stamp(FileStamp& stamp) = 0;
     // Stamps it as changed now.
     virtual Status Touch() = 0;
     virtual Status Sync() = 0;

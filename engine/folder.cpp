@@ -2,6 +2,7 @@
 
 #include "file_formats.h"
 #include "file_names.h"
+#include "prime_file_cache.h"
 
 #include <memory>
 
@@ -150,11 +151,26 @@ Status Folder::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesT
     }
     if (!opened.ok())
         return Status::Failure("impossibile leggere " + name, opened);
-    auto bytes = std::make_unique<char[]>(primeFileBound);
+    FileStamp stamp;
+    const bool stamped = file->Stamp(stamp).ok();
+    if (stamped && AppendRememberedPrimes(stamp, primes, primesTail))
+        return Status();
+    auto bytes = std::make_unique_for_overwrite<char[]>(primeFileBound);
     std::size_t size = 0;
     const Status read = file->Read(bytes.get(), primeFileBound, size);
     // What was read before a failure still counts, as a list read line by
     // line would keep it.
-    ParsePrimeList(bytes.get(), size, primes, primesTail);
+    _myElement* first = nullptr;
+    _myElement* last = nullptr;
+    ParsePrimeList(bytes.get(), size, first, last);
+    if (read.ok() && stamped)
+        RememberPrimes(stamp, first);
+    if (first != nullptr) {
+        if (primes == nullptr)
+            primes = first;
+        else
+            primesTail->Next = first;
+        primesTail = last;
+    }
     return read.ok() ? read : Status::Failure("impossibile leggere " + name, read);
 }

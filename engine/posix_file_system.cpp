@@ -63,6 +63,12 @@ bool ParseProcessLine(const std::string& line, char& state, std::uint64_t& start
     return false;
 }
 
+std::chrono::system_clock::time_point ModificationTime(const struct stat& info)
+{
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
 class PosixFile : public File {
 public:
     explicit PosixFile(int fd) : Fd(fd) {}
@@ -122,9 +128,19 @@ public:
         struct stat info {};
         if (fstat(Fd, &info) != 0)
             return Failed("fstat");
-        when = std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        when = ModificationTime(info);
+        return Status();
+    }
+
+    Status Stamp(FileStamp& stamp) override
+    {
+        struct stat info {};
+        if (fstat(Fd, &info) != 0)
+            return Failed("fstat");
+        stamp.Device = info.st_dev;
+        stamp.Inode = info.st_ino;
+        stamp.Size = static_cast<std::uint64_t>(info.st_size);
+        stamp.Modified = ModificationTime(info);
         return Status();
     }
 

@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -68,6 +71,96 @@ TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
     OwnedList read;
     ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
     EXPECT_EQ(Values(read.first), primes);
+}
+
+// Counts the reads of open files.
+class CountingReads : public ForwardingFileSystem {
+public:
+    int Reads = 0;
+
+    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    {
+        const Status opened = Real().OpenForReading(name, followLink, file);
+        if (opened.ok())
+            file = std::make_unique<Counted>(std::move(file), Reads);
+        return opened;
+    }
+
+private:
+    class Counted : public ForwardingFile {
+    public:
+        Counted(std::unique_ptr<File> real, int& reads) : ForwardingFile(std::move(real)), Reads(reads) {}
+        Status Read(char* buffer, std::size_t size, std::size_t& got) override
+        {
+            ++Reads;
+            return Real->Read(buffer, size, got);
+        }
+
+    private:
+        int& Reads;
+    };
+};
+
+// The runs of one process read the prime list file once, and again as soon
+// as it changes: written in place with another size or time, or replaced.
+TEST_F(FolderFiles, PrimeFileIsReadOnceUntilItChanges)
+{
+    using namespace std::chrono_literals;
+    const std::string name = "numeriPrimi0.txt";
+    const auto primes = PrimesBetween(2, 1000);
+    // The same number of digits: the same size.
+    auto otherDigits = primes;
+    otherDigits.back() = 991;
+    auto longer = primes;
+    longer.push_back(1009);
+    auto longerOtherDigits = longer;
+    longerOtherDigits.front() = 7;
+    WriteFileBytes(name, ListFileBytes(primes));
+    const auto written = std::filesystem::last_write_time(name);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::uint64_t> expected;
+        int reads;
+    } steps[] = {
+        {"none yet", [] {}, primes, 1},
+        {"none", [] {}, primes, 0},
+        {"written in place, the same size, a later time",
+         [&] {
+             WriteFileBytes(name, ListFileBytes(otherDigits));
+             std::filesystem::last_write_time(name, written + 1s);
+         },
+         otherDigits, 1},
+        {"written in place, another size, the same time",
+         [&] {
+             WriteFileBytes(name, ListFileBytes(longer));
+             std::filesystem::last_write_time(name, written + 1s);
+         },
+         longer, 1},
+        {"replaced by a file of the same size and time",
+         [&] {
+             WriteFileBytes("nuovo", ListFileBytes(longerOtherDigits));
+             std::filesystem::last_write_time("nuovo", written + 1s);
+             std::filesystem::rename("nuovo", name);
+         },
+         longerOtherDigits, 1},
+        {"none after the changes", [] {}, longerOtherDigits, 0},
+    };
+    CountingReads files;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        const int before = files.Reads;
+        Folder folder(files);
+        // Appended to a list that holds a number already.
+        OwnedList read({1});
+        ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
+        auto expected = step.expected;
+        expected.insert(expected.begin(), 1);
+        EXPECT_EQ(Values(read.first), expected);
+        EXPECT_EQ(Exact(read.last->Value), expected.back());
+        EXPECT_EQ(files.Reads - before, step.reads);
+    }
 }
 
 // A list file holds its list once, whatever was under its name before: a

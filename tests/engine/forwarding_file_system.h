@@ -16,6 +16,7 @@ public:
     Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
     Status Size(std::uint64_t& size) override { return Real->Size(size); }
     Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
+    Status Stamp(FileStamp& stamp) override { return Real->Stamp(stamp); }
     Status Touch() override { return Real->Touch(); }
     Status Sync() override { return Real->Sync(); }
     Status Lock(bool wait) override { return Real->Lock(wait); }
