@@ -2,6 +2,7 @@
 // display, in the folder it is started in, checked against primesieve.
 
 #include "expected_folder.h"
+#include "folder_changes.h"
 #include "folder.h"
 #include "oracle.h"
 #include "program_child.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -113,15 +113,18 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         auto firstMillion = std::make_unique<Claim>();
         ASSERT_TRUE(folder.ClaimInterval(numero(10000, 0), *firstMillion).ok());
 
+        FolderChanges changes;
         ProgramChild batch({"--intervalli", "1000", "--paralleli", std::to_string(runs)});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-        while (FileBytes("ultimo.txt") != std::to_string(marker)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the runs claim their intervals";
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ASSERT_TRUE(changes.WaitUntil([&] { return FileBytes("ultimo.txt") == std::to_string(marker); },
+                                      ProgramChild::GiveUp))
+            << "the batch's " << runs << " runs have not claimed the intervals up to " << marker << " within "
+            << ProgramChild::GiveUp.count() << " s; the marker is at " << FileBytes("ultimo.txt") << "\n"
+            << batch.Err;
         batch.Signal(SIGINT);
         // A second signal before the first is taken would count as one.
-        ASSERT_TRUE(batch.WaitForError("Interruzione")) << batch.Err;
+        ASSERT_TRUE(batch.WaitForError("Interruzione"))
+            << "the batch has not said within " << ProgramChild::GiveUp.count() << " s that it was interrupted\n"
+            << batch.Err;
         if (interrupts == 2)
             batch.Signal(SIGINT);
         else

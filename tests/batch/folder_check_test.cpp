@@ -30,12 +30,12 @@ const std::map<std::string, std::string>& SoundFiles()
 {
     static const std::map<std::string, std::string> files = [] {
         std::map<std::string, std::string> made = {
-            {"numeriPrimi0.txt", ListFileBytes(PrimesBetween(2, 1000999))},
-            {"Zorlanda0.txt", ListFileBytes(NonPrimesBetween(4, 1000998))},
+            {"numeriPrimi0.txt", PrimeFileBytes()},
+            {"Zorlanda0.txt", FirstMillionFileBytes()},
             {"ultimo.txt", std::to_string(marker)},
         };
         for (std::uint64_t m = 1000000; m < marker; m += 1000000)
-            made["Zorlanda" + std::to_string(m + 1) + ".txt"] = ListFileBytes(NonPrimesBetween(m, m + 1000999));
+            made["Zorlanda" + std::to_string(m + 1) + ".txt"] = IntervalFileBytes(m);
         return made;
     }();
     return files;

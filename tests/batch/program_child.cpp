@@ -38,7 +38,10 @@ constexpr unsigned short terminalColumns = 200;
 
 ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output output,
                            const std::filesystem::path& folder)
+    : Command("generatore_zorlanda")
 {
+    for (const std::string& argument : arguments)
+        Command += " " + argument;
     if (output == Output::Terminal) {
         winsize size{};
         size.ws_row = 24;
@@ -129,7 +132,8 @@ int ProgramChild::Wait(std::chrono::seconds giveUp)
     const auto deadline = std::chrono::steady_clock::now() + giveUp;
     while (ReadSome(1000)) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the program did not end within " + std::to_string(giveUp.count()) + " s");
+            throw std::runtime_error(Command + " has not ended within " + std::to_string(giveUp.count()) +
+                                     " s; its output so far:\n" + Out + Err);
     }
     int status = 0;
     const pid_t ended = waitpid(Pid, &status, 0);

@@ -21,13 +21,18 @@ public:
     ProgramChild(const ProgramChild&) = delete;
     ProgramChild& operator=(const ProgramChild&) = delete;
 
+    // Enough for a few intervals in the slowest build on a busy machine, and
+    // well within the time ctest gives a test: a program that hangs fails
+    // the test with a message that says what it waited for.
+    static constexpr std::chrono::seconds GiveUp{120};
+
     // Reads standard error until it holds the text; false when the program
     // ended or `giveUp` passed first.
-    bool WaitForError(const std::string& text, std::chrono::seconds giveUp = std::chrono::minutes(10));
+    bool WaitForError(const std::string& text, std::chrono::seconds giveUp = GiveUp);
     void Signal(int signal);
     // Reads the rest of the output; the exit status, or -1 when the program
     // did not exit by itself. Throws when it has not ended within `giveUp`.
-    int Wait(std::chrono::seconds giveUp = std::chrono::minutes(10));
+    int Wait(std::chrono::seconds giveUp = GiveUp);
 
     std::string Out;
     std::string Err;
@@ -36,6 +41,8 @@ private:
     // False once there is nothing more to read.
     bool ReadSome(int timeoutMilliseconds);
 
+    // The command line, for the messages.
+    std::string Command;
     pid_t Pid = -1;
     int OutPipe = -1;
     int ErrPipe = -1;

@@ -4,6 +4,7 @@
 #include "claim_record.h"
 #include "crivello.h"
 #include "engine_lists.h"
+#include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "oracle.h"
@@ -19,18 +20,6 @@ using InterruptedRuns = WorkingFolder;
 using Fault = FaultyFileSystem::Fault;
 using Call = FaultyFileSystem::Call;
 using Effect = FaultyFileSystem::Effect;
-
-void PrepareFirstMillion()
-{
-    WriteFileBytes("numeriPrimi0.txt", ListFileBytes(PrimesBetween(2, 1000999)));
-    WriteFileBytes("Zorlanda0.txt", ListFileBytes(NonPrimesBetween(4, 1000998)));
-}
-
-bool RunOnce()
-{
-    Crivello engine(PosixFileSystem());
-    return engine.Run();
-}
 
 // One run in a child process that the fault kills; true when it was killed.
 bool KilledIn(const Fault& fault)

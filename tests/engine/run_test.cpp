@@ -1,5 +1,6 @@
 #include "crivello.h"
 #include "engine_lists.h"
+#include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "file_names.h"
@@ -7,6 +8,7 @@
 #include "run_slots.h"
 #include "thread_start.h"
 #include "recording_owner.h"
+#include "sleeping_threads.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -27,26 +31,6 @@
 namespace {
 
 using WorkerRun = WorkingFolder;
-
-// The prime list file as the first run leaves it, built from primesieve.
-void PreparePrimeFile()
-{
-    WriteFileBytes("numeriPrimi0.txt", ListFileBytes(PrimesBetween(2, 1000999)));
-}
-
-// Both files of the first run.
-void PrepareFirstMillion()
-{
-    PreparePrimeFile();
-    WriteFileBytes("Zorlanda0.txt", ListFileBytes(NonPrimesBetween(4, 1000998)));
-}
-
-bool RunOnce(Proprietario* owner = nullptr)
-{
-    Crivello engine(PosixFileSystem());
-    engine.SetOwner(owner);
-    return engine.Run();
-}
 
 TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
 {
@@ -118,8 +102,8 @@ TEST_F(WorkerRun, MarkerBelowTheFirstMillionComputesItAgainAndGoesOn)
         WriteFileBytes("ultimo.txt", std::to_string(m));
         RecordingOwner owner;
         RunOnce(&owner);
-        EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(PrimesBetween(2, 1000999))));
-        EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), ListFileBytes(NonPrimesBetween(4, 1000998))));
+        EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
+        EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
         ExpectIntervalFile(m);
         const auto reports = owner.Reports();
         ASSERT_EQ(reports.size(), 2001u);
@@ -156,7 +140,7 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
         WriteFileBytes("ultimo.txt", "4294967000");
         EXPECT_TRUE(RunOnce()) << "case " << i;
         ExpectIntervalFile(4294967000);
-        EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(primes))) << "case " << i;
+        EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes())) << "case " << i;
     }
 }
 
@@ -370,16 +354,28 @@ TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
 {
     PreparePrimeFile();
     WriteFileBytes("ultimo.txt", "1000000");
-    RecordingOwner owner;
-    ASSERT_TRUE(StartThread(WorkerEntry, 4096, static_cast<Proprietario*>(&owner)));
-    const std::string expected = ListFileBytes(NonPrimesBetween(1000000, 2000999));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (FileBytes("Zorlanda1000001.txt") != expected && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda1000001.txt"), expected));
-    // The run reports before it writes; its engine is gone soon after.
-    EXPECT_EQ(owner.Reports().size(), 1000u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Held by the thread too, until its last step.
+    struct Worker {
+        RecordingOwner owner;
+        std::thread::id thread;
+        std::promise<void> ended;
+    };
+    const auto worker = std::make_shared<Worker>();
+    const ThreadEntry entry = [](void* argument) {
+        const std::unique_ptr<std::shared_ptr<Worker>> held(static_cast<std::shared_ptr<Worker>*>(argument));
+        Worker& w = **held;
+        w.thread = std::this_thread::get_id();
+        WorkerEntry(static_cast<Proprietario*>(&w.owner));
+        w.ended.set_value();
+    };
+    std::future<void> ended = worker->ended.get_future();
+    ASSERT_TRUE(StartThread(entry, 4096, new std::shared_ptr<Worker>(worker)));
+    ASSERT_EQ(ended.wait_for(std::chrono::minutes(2)), std::future_status::ready)
+        << "the worker's run has not ended after 2 minutes";
+    EXPECT_NE(worker->thread, std::this_thread::get_id());
+    ExpectIntervalFile(1000000);
+    EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
+    EXPECT_EQ(worker->owner.Reports().size(), 1000u);
 }
 
 // Started together in an empty folder: one run of one process computes the
@@ -487,12 +483,28 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
     WriteFileBytes("ultimo.txt", "1000000");
     const std::uint64_t slots = RunSlotCount();
     GateOwner owner;
+    std::mutex started;
+    std::vector<pid_t> threads;
     std::vector<std::thread> runs;
     for (std::uint64_t i = 0; i < slots + 2; ++i)
-        runs.emplace_back(WorkerEntry, static_cast<Proprietario*>(&owner));
+        runs.emplace_back([&] {
+            {
+                const std::lock_guard lock(started);
+                threads.push_back(gettid());
+            }
+            WorkerEntry(static_cast<Proprietario*>(&owner));
+        });
     owner.WaitForWorking(slots);
-    // Time for a run that did not wait to claim an interval of its own.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Until every run sleeps: those with a slot in their first report, the
+    // others before a slot, or, had they not waited, in a report of their own.
+    const auto asleep = [&] {
+        const std::lock_guard lock(started);
+        return threads.size() == runs.size() && std::ranges::all_of(threads, WaitsOnAFutex);
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!asleep() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_TRUE(asleep()) << "the runs have not all come to wait after 2 minutes";
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(1000000 * (slots + 1)));
     owner.Open();
     for (auto& run : runs)

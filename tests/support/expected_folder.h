@@ -14,7 +14,7 @@
 inline void ExpectIntervalFile(std::uint64_t m)
 {
     const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
-    EXPECT_TRUE(SameBytes(FileBytes(name), ListFileBytes(NonPrimesBetween(m, m + 1000999)))) << name;
+    EXPECT_TRUE(SameBytes(FileBytes(name), IntervalFileBytes(m))) << name;
 }
 
 // The working folder after complete runs up to the marker: the first
@@ -24,8 +24,8 @@ inline void ExpectFolderComplete(std::uint64_t marker)
 {
     std::vector<std::string> expected = {"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"};
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(PrimesBetween(2, 1000999))));
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), ListFileBytes(NonPrimesBetween(4, 1000998))));
+    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
+    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
     for (std::uint64_t m = 1000000; m < marker; m += 1000000) {
         ExpectIntervalFile(m);
         expected.push_back("Zorlanda" + std::to_string(m + 1) + ".txt");

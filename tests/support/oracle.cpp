@@ -2,9 +2,10 @@
 
 #include <primesieve.hpp>
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <utility>
+#include <map>
+#include <mutex>
 
 std::vector<std::uint64_t> PrimesBetween(std::uint64_t from, std::uint64_t to)
 {
@@ -40,14 +41,46 @@ std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
     return bytes;
 }
 
+const std::string& PrimeFileBytes()
+{
+    static const std::string bytes = ListFileBytes(PrimesBetween(2, 1000999));
+    return bytes;
+}
+
+const std::string& FirstMillionFileBytes()
+{
+    static const std::string bytes = ListFileBytes(NonPrimesBetween(4, 1000998));
+    return bytes;
+}
+
+const std::string& IntervalFileBytes(std::uint64_t marker)
+{
+    static std::mutex made;
+    // A map's elements stay where they are as it grows.
+    static std::map<std::uint64_t, std::string> files;
+    const std::lock_guard lock(made);
+    auto file = files.find(marker);
+    if (file == files.end())
+        file = files.emplace(marker, ListFileBytes(NonPrimesBetween(marker, marker + 1000999))).first;
+    return file->second;
+}
+
 std::string FileBytes(const std::string& path)
 {
-    // In one stream copy: a character at a time takes a second for a list
-    // file in the unoptimised builds.
+    // A regular file in one read, into a string of its size: anything less
+    // takes a good part of a test's time in the unoptimised builds.
+    std::error_code unknown;
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(path, unknown) ? std::filesystem::file_size(path, unknown) : 0;
+    std::string bytes(unknown ? 0 : size, '\0');
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // Anything else, and a file that grew meanwhile, block by block.
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)

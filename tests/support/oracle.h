@@ -18,6 +18,13 @@ std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to
 // number followed by a TAB, CR LF after every tenth.
 std::string ListFileBytes(const std::vector<std::uint64_t>& numbers);
 
+// The files that complete runs write, built once per process: the first
+// million's primes (numeriPrimi0.txt) and non-primes (Zorlanda0.txt), and the
+// list file of the interval after a marker. Any thread may ask.
+const std::string& PrimeFileBytes();
+const std::string& FirstMillionFileBytes();
+const std::string& IntervalFileBytes(std::uint64_t marker);
+
 std::string FileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 

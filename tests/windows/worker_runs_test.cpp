@@ -1,14 +1,17 @@
 #include "crivello.h"
 #include "expected_folder.h"
 #include "file_names.h"
+#include "folder_changes.h"
 #include "oracle.h"
 #include "program_windows.h"
 #include "resource_ids.h"
 #include "temporary_folder.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,7 +21,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -30,20 +32,29 @@ namespace fs = std::filesystem;
 
 class WorkerRuns : public ProgramWindows {
 protected:
-    // Waits, keeping the windows responsive, until the file has the size of
-    // its expected content, then gives its content.
+    // Runs the windows until the file has the size of its expected content,
+    // looking again at each change to the folder, then gives its content.
     std::string Finished(const fs::path& file, std::size_t size)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-        std::error_code error;
-        while (fs::file_size(file, error) != size || error) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                // Runs may still report to the frame: it must not go away.
-                (void)App.release();
-                return "unfinished";
-            }
-            Settle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto done = [&] {
+            std::error_code error;
+            return fs::file_size(file, error) == size && !error;
+        };
+        FolderChanges changes;
+        QSocketNotifier changed(changes.Descriptor(), QSocketNotifier::Read);
+        QEventLoop loop;
+        QObject::connect(&changed, &QSocketNotifier::activated, [&] {
+            changes.Drain();
+            if (done())
+                loop.quit();
+        });
+        QTimer::singleShot(std::chrono::minutes(2), &loop, &QEventLoop::quit);
+        if (!done())
+            loop.exec();
+        if (!done()) {
+            // Runs may still report to the frame: it must not go away.
+            (void)App.release();
+            return file.string() + " unfinished after 2 minutes";
         }
         return FileBytes(file);
     }
@@ -57,15 +68,15 @@ TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
 {
     Choose(CM_VISUALIZZAAVANZAMENTO);
     Choose(CM_NUOVOINTERVALLO1);
-    const std::string primes = ListFileBytes(PrimesBetween(2, 1000999));
-    const std::string first = ListFileBytes(NonPrimesBetween(4, 1000998));
+    const std::string& primes = PrimeFileBytes();
+    const std::string& first = FirstMillionFileBytes();
     EXPECT_TRUE(SameBytes(Finished("Zorlanda0.txt", first.size()), first));
     EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), primes));
 
     Choose(CM_NUOVOINTERVALLO2);
     Choose(CM_NUOVOINTERVALLO3);
-    const std::string second = ListFileBytes(NonPrimesBetween(1000000, 2000999));
-    const std::string third = ListFileBytes(NonPrimesBetween(2000000, 3000999));
+    const std::string& second = IntervalFileBytes(1000000);
+    const std::string& third = IntervalFileBytes(2000000);
     EXPECT_TRUE(SameBytes(Finished("Zorlanda1000001.txt", second.size()), second));
     EXPECT_TRUE(SameBytes(Finished("Zorlanda2000001.txt", third.size()), third));
     EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "crivello.h"
+#include "oracle.h"
+#include "proprietario.h"
+
+// What the engine's run tests start from, and a run in the working folder.
+
+// The prime list file as the first run leaves it, from primesieve.
+inline void PreparePrimeFile()
+{
+    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+}
+
+// Both files of the first run.
+inline void PrepareFirstMillion()
+{
+    PreparePrimeFile();
+    WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+}
+
+// One run through the real file system; true when its files are whole.
+inline bool RunOnce(Proprietario* owner = nullptr)
+{
+    Crivello engine(PosixFileSystem());
+    engine.SetOwner(owner);
+    return engine.Run();
+}
