@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,22 +29,54 @@ struct Batch {
     std::atomic<std::size_t> Working{0};
 };
 
+// A run's file put in place and its claim let go, while the thread that ran
+// it goes on with the next run.
+void Complete(Batch& batch, std::size_t run, Crivello& engine, NewFile& file)
+{
+    if (engine.Complete(file)) {
+        batch.Display.Written(run, RunOwner::Value(engine.LastClaimed));
+        return;
+    }
+    batch.Display.Ended(run);
+    batch.Failed = true;
+    batch.Stop = true;
+}
+
 // One thread's runs, one after another, while intervals are left to start.
+// Each run's file goes to the disk while the next run claims and sieves: the
+// disk and the processor work at once.
 void Runs(Batch& batch, std::size_t run)
 {
     RunOwner owner(batch.Display, run);
+    // The run whose file goes to the disk, and the thread that sees to it.
+    std::unique_ptr<Crivello> completed;
+    NewFile completedFile;
+    std::thread completing;
     while (!batch.Stop && batch.Started++ < batch.Intervals) {
-        Crivello engine(PosixFileSystem());
-        engine.SetOwner(&owner);
-        if (engine.Run()) {
-            batch.Display.Written(run, RunOwner::Value(engine.LastClaimed));
-            continue;
+        auto engine = std::make_unique<Crivello>(PosixFileSystem());
+        engine->SetOwner(&owner);
+        NewFile file;
+        const bool started = engine->Start(file);
+        if (completing.joinable())
+            completing.join();
+        if (!started) {
+            // What failed would most likely fail again on the next interval.
+            batch.Display.Ended(run);
+            batch.Failed = true;
+            batch.Stop = true;
+            break;
         }
-        // What failed would most likely fail again on the next interval.
-        batch.Display.Ended(run);
-        batch.Failed = true;
-        batch.Stop = true;
+        completed = std::move(engine);
+        completedFile = std::move(file);
+        try {
+            completing = std::thread(Complete, std::ref(batch), run, std::ref(*completed), std::ref(completedFile));
+        } catch (const std::system_error&) {
+            // Without a thread of its own, the file is put in place here.
+            Complete(batch, run, *completed, completedFile);
+        }
     }
+    if (completing.joinable())
+        completing.join();
     // The batch ends with its last run, not at the next redraw.
     if (--batch.Working == 0)
         batch.Events.Wake();

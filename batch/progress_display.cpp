@@ -36,7 +36,9 @@ void ProgressDisplay::Written(std::size_t run, std::uint64_t marker)
     std::uint64_t written = 0;
     {
         const std::lock_guard lock(State);
-        Runs[run].InFlight = false;
+        // The run's next interval may be in flight already.
+        if (Runs[run].Figures.Marker == marker)
+            Runs[run].InFlight = false;
         written = ++WrittenIntervals;
     }
     if (!Terminal) {

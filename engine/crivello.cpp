@@ -36,6 +36,12 @@ numero LastSievableMarker()
 
 bool Crivello::Run()
 {
+    NewFile file;
+    return Start(file) && Complete(file);
+}
+
+bool Crivello::Start(NewFile& file)
+{
     const RunSlot slot;
     if (const Status claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed); !claimed.ok()) {
         Complain(claimed.Text() + "; nessun intervallo richiesto.");
@@ -49,15 +55,25 @@ bool Crivello::Run()
         _myElement* last = nullptr;
         SieveInterval(first, last);
         Claimed.KeepAlive();
-        status = WorkFolder.WriteListFile(IntervalStart, first, false);
+        status = WorkFolder.BeginListFile(IntervalStart, first, false, file);
         FreeList(first, last);
     }
     ReleaseLists();
     if (status.ok())
+        return true;
+    // Let go at once, so that the next run may take the interval up again.
+    Claimed = Claim();
+    Unfinished(status);
+    return false;
+}
+
+bool Crivello::Complete(NewFile& file)
+{
+    Status status = WorkFolder.PutInPlace(file);
+    if (status.ok())
         status = WorkFolder.Finish(Claimed);
     if (status.ok())
         return true;
-    // Let go at once, so that the next run may take the interval up again.
     Claimed = Claim();
     Unfinished(status);
     return false;

@@ -41,6 +41,12 @@ public:
     // True when the interval's files are written whole. A run that fails
     // says why, and its interval is done again by a later run.
     bool Run();
+    // The same in two steps, so that the caller may start the next run
+    // while the disk takes this one's file: the interval claimed, sieved and
+    // written under a new name; then the file put in place and the claim
+    // let go. A run that fails in either step says why.
+    bool Start(NewFile& file);
+    bool Complete(NewFile& file);
     // Fails when the first million's files could not be written.
     Status Bootstrap();
 

@@ -50,7 +50,13 @@ public:
 
     // Reads until `size` bytes or the end of the file.
     virtual Status Read(char* buffer, std::size_t size, std::size_t& got) = 0;
+    // The same from the given offset, wherever the last read or write ended.
+    virtual Status ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) = 0;
     virtual Status Write(const char* data, std::size_t size) = 0;
+    // Starts what was written so far on its way to the disk and returns at
+    // once: the disk works while the writer goes on, and Sync later has
+    // less left to wait for.
+    virtual Status StartWriteBack() = 0;
     // Writes over the file's first bytes, in room they already take.
     virtual Status Overwrite(const char* data, std::size_t size) = 0;
     virtual Status Size(std::uint64_t& size) = 0;

@@ -14,20 +14,65 @@ constexpr std::size_t primeFileBound = 4 * 1024 * 1024;
 // A marker is one number.
 constexpr std::size_t markerBound = 64;
 constexpr std::size_t blockBytes = 64 * 1024;
+// A list file is started on its way to the disk every this many bytes.
+constexpr std::uint64_t writeBackBytes = 1024 * 1024;
 
 Status WriteList(File& file, const _myElement* list)
 {
     auto block = std::make_unique<char[]>(blockBytes);
     int count = 0;
+    std::uint64_t pending = 0;
     while (list != nullptr) {
         const std::size_t used = EncodeList(list, count, block.get(), blockBytes);
         if (const Status written = file.Write(block.get(), used); !written.ok())
             return written;
+        pending += used;
+        // Only a hint: where the system takes none, the sync does it all.
+        if (pending >= writeBackBytes) {
+            file.StartWriteBack();
+            pending = 0;
+        }
     }
     return Status();
 }
 
+// The bytes of one file into another.
+Status Copy(File& from, File& to)
+{
+    auto block = std::make_unique<char[]>(blockBytes);
+    for (std::uint64_t offset = 0;;) {
+        std::size_t got = 0;
+        if (const Status read = from.ReadAt(offset, block.get(), blockBytes, got); !read.ok())
+            return read;
+        if (got == 0)
+            return Status();
+        if (const Status written = to.Write(block.get(), got); !written.ok())
+            return written;
+        offset += got;
+    }
+}
+
 }  // namespace
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        Files = other.Files;
+        Name = std::move(other.Name);
+        Temporary = std::move(other.Temporary);
+        Data = std::move(other.Data);
+    }
+    return *this;
+}
+
+void NewFile::Drop()
+{
+    if (Data == nullptr)
+        return;
+    Files->Remove(Temporary);
+    Data.reset();
+}
 
 Status Folder::CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<File>& file)
 {
@@ -55,42 +100,61 @@ Status Folder::CreateTemporary(const std::string& finalName, std::string& name, 
     return Status::Failure("nessun nome libero per un file nuovo");
 }
 
+// A claim through another mount, whose view of the folder lags, may take a
+// new file for a dead run's and remove it before it is locked: the file is
+// then written once more under another name, from the list or, once it is
+// whole, from the open file.
+
 template <class Fill>
-Status Folder::Replace(const std::string& name, Fill fill)
+Status Folder::Begin(const std::string& name, Fill fill, NewFile& file)
 {
-    // A claim through another mount, whose view of the folder lags, may
-    // take the new file for a dead run's and remove it before it is locked:
-    // it is then written once more under another name.
     for (int attempt = 0;; ++attempt) {
-        std::string temporary;
-        std::unique_ptr<File> file;
-        Status status = CreateTemporary(name, temporary, file);
-        if (!status.ok())
+        file = NewFile();
+        file.Files = Files;
+        file.Name = name;
+        Status status = CreateTemporary(name, file.Temporary, file.Data);
+        if (status.ok())
+            status = fill(*file.Data);
+        if (status.ok())
+            return status;
+        file = NewFile();
+        if (!Went(status) || attempt > 0)
             return Status::Failure("impossibile scrivere " + name, status);
-        status = fill(*file);
+    }
+}
+
+Status Folder::Name(NewFile& file)
+{
+    const std::string name = file.Name;
+    for (int attempt = 0;; ++attempt) {
+        Status status = file.Data->Sync();
+        // Renamed while still locked, so that no claim takes it for a dead
+        // run's.
         if (status.ok())
-            status = file->Sync();
-        // Renamed while still locked, so that no claim takes it for a dead run's.
-        if (status.ok())
-            status = Files->Rename(temporary, name);
-        if (!status.ok()) {
-            Files->Remove(temporary);
-            if (Went(status) && attempt == 0)
-                continue;
+            status = Files->Rename(file.Temporary, name);
+        if (status.ok()) {
+            status = file.Data->Close();
+            file.Data.reset();
+            return status.ok() ? status : Status::Failure("impossibile scrivere " + name, status);
+        }
+        if (!Went(status) || attempt > 0) {
+            file = NewFile();
             return Status::Failure("impossibile scrivere " + name, status);
         }
-        status = file->Close();
-        return status.ok() ? status : Status::Failure("impossibile scrivere " + name, status);
+        NewFile again;
+        status = Begin(name, [&](File& to) { return Copy(*file.Data, to); }, again);
+        file = std::move(again);
+        if (!status.ok())
+            return status;
     }
 }
 
 template <class Fill>
-Status Folder::ReplaceDurably(const std::string& name, Fill fill)
+Status Folder::Replace(const std::string& name, Fill fill)
 {
-    if (const Status replaced = Replace(name, fill); !replaced.ok())
-        return replaced;
-    const Status synced = Files->SyncFolder();
-    return synced.ok() ? synced : Status::Failure("impossibile scrivere " + name, synced);
+    NewFile file;
+    const Status written = Begin(name, fill, file);
+    return written.ok() ? Name(file) : written;
 }
 
 Status Folder::ReadMarker(numero& value)
@@ -135,8 +199,28 @@ Status Folder::WriteMarker(numero value)
 
 Status Folder::WriteListFile(numero n, const _myElement* list, bool primeList)
 {
-    return ReplaceDurably(ListFileName(n, primeList), [&](File& file) { return WriteList(file, list); });
+    NewFile file;
+    const Status written = BeginListFile(n, list, primeList, file);
+    return written.ok() ? PutInPlace(file) : written;
 }
+
+Status Folder::BeginListFile(numero n, const _myElement* list, bool primeList, NewFile& file)
+{
+    return Begin(ListFileName(n, primeList), [&](File& to) { return WriteList(to, list); }, file);
+}
+
+Status Folder::PutInPlace(NewFile& file)
+{
+    if (file.Data == nullptr)
+        return Status();
+    const std::string name = file.Name;
+    if (const Status named = Name(file); !named.ok())
+        return named;
+    // So that the new name outlasts a power cut.
+    const Status synced = Files->SyncFolder();
+    return synced.ok() ? synced : Status::Failure("impossibile scrivere " + name, synced);
+}
+
 
 Status Folder::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail)
 {

@@ -42,6 +42,26 @@ private:
     std::chrono::steady_clock::time_point Stamped;
 };
 
+// A file written whole under a new name and on its way to the disk: it
+// takes its final name once synced, by Folder::PutInPlace. One that never
+// does is removed.
+class NewFile {
+public:
+    NewFile() = default;
+    NewFile(NewFile&&) noexcept = default;
+    NewFile& operator=(NewFile&& other) noexcept;
+    ~NewFile() { Drop(); }
+
+private:
+    friend class Folder;
+    void Drop();
+
+    FileSystem* Files = nullptr;
+    std::string Name;
+    std::string Temporary;
+    std::unique_ptr<File> Data;
+};
+
 // The working folder: the marker, the list files, and the claims of the runs
 // that work in it, in this process, in others and on other machines that
 // share the folder. A file under its final name is always whole.
@@ -62,6 +82,11 @@ public:
     // Replaces the list file, whatever it held, by the list: a run done
     // again writes the same file.
     Status WriteListFile(numero n, const _myElement* list, bool primeList);
+    // The same in two steps, so that the writer may go on with other work
+    // while the disk takes the file: the list written under a new name,
+    // then put in place, durably. Nothing pending is put in place at once.
+    Status BeginListFile(numero n, const _myElement* list, bool primeList, NewFile& file);
+    Status PutInPlace(NewFile& file);
     // Appends the numbers of the prime list file to the list.
     Status ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail);
     // Waits while a run of any process computes the first million. True when
@@ -77,9 +102,11 @@ private:
     // name in one step.
     template <class Fill>
     Status Replace(const std::string& name, Fill fill);
-    // And syncs the folder, so that the new file outlasts a power cut.
+    // The first step: the file under a new name.
     template <class Fill>
-    Status ReplaceDurably(const std::string& name, Fill fill);
+    Status Begin(const std::string& name, Fill fill, NewFile& file);
+    // The second: synced, then named.
+    Status Name(NewFile& file);
     Status CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<File>& file);
     // The record of the interval after `marker` in that generation, if no
     // record of that generation is there.

@@ -92,6 +92,22 @@ public:
         return Status();
     }
 
+    Status ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = pread(Fd, buffer + got, size - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failed("pread");
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return Status();
+    }
+
     Status Write(const char* data, std::size_t size) override
     {
         while (size > 0) {
@@ -102,7 +118,20 @@ public:
                 return Failed("write");
             data += n;
             size -= static_cast<std::size_t>(n);
+            Written += static_cast<std::uint64_t>(n);
         }
+        return Status();
+    }
+
+    // Only what was written since the last call: the pages before it are on
+    // their way already.
+    Status StartWriteBack() override
+    {
+        const std::uint64_t from = WriteBackStarted;
+        WriteBackStarted = Written;
+        if (sync_file_range(Fd, static_cast<off_t>(from), static_cast<off_t>(Written - from),
+                            SYNC_FILE_RANGE_WRITE) != 0)
+            return Failed("sync_file_range");
         return Status();
     }
 
@@ -200,6 +229,10 @@ public:
 
 private:
     int Fd;
+    // Bytes written through Write, and how many of them were started on
+    // their way to the disk.
+    std::uint64_t Written = 0;
+    std::uint64_t WriteBackStarted = 0;
 };
 
 // Special files are opened without waiting (a FIFO would block until a

@@ -1,10 +1,10 @@
 #pragma once
 
-// Held by a run while it works: at most twice as many runs of the process as
-// the machine has cores work at once, as a run spends part of its time
-// waiting for the disk to take its files. The others wait for a slot before
-// they claim an interval, so that a waiting run holds no interval and no
-// memory.
+// Held by a run while it claims, sieves and writes its file: at most twice as
+// many runs of the process as the machine has cores do so at once, as a run
+// spends part of that time waiting for the disk. The others wait for a slot
+// before they claim an interval, so that a waiting run holds no interval and
+// no memory. A run whose file is on its way to the disk holds none.
 class RunSlot {
 public:
     RunSlot();

@@ -165,17 +165,18 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | ")) << screen[0];
     EXPECT_TRUE(screen[1].starts_with("Intervalli scritti: 3 su 3 in ")) << screen[1];
 
-    // The next interval's file cannot take its place.
+    // The next interval's file cannot take its place. One interval: a run
+    // claims the next while the one before puts its file in place.
     std::filesystem::create_directory("Zorlanda3000001.txt");
-    ProgramChild failing({"--intervalli", "2", "--paralleli", "1"}, ProgramChild::Output::Terminal);
+    ProgramChild failing({"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(failing.Wait(), 1) << failing.Err;
     screen = Screen(failing.Err);
     ASSERT_EQ(screen.size(), 3u) << failing.Err;
     EXPECT_TRUE(screen[0].starts_with("Errore: impossibile scrivere Zorlanda3000001.txt")) << screen[0];
     EXPECT_TRUE(screen[0].ends_with("; l'intervallo 3000001  -  4000000 verra' rifatto da una prossima esecuzione."))
         << screen[0];
-    EXPECT_TRUE(screen[1].starts_with("0/2 intervalli | ")) << screen[1];
-    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 2 in ")) << screen[2];
+    EXPECT_TRUE(screen[1].starts_with("0/1 intervalli | ")) << screen[1];
+    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 1 in ")) << screen[2];
 }
 
 }  // namespace

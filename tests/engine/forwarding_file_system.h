@@ -12,7 +12,12 @@ class ForwardingFile : public File {
 public:
     explicit ForwardingFile(std::unique_ptr<File> real) : Real(std::move(real)) {}
     Status Read(char* buffer, std::size_t size, std::size_t& got) override { return Real->Read(buffer, size, got); }
+    Status ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        return Real->ReadAt(offset, buffer, size, got);
+    }
     Status Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
+    Status StartWriteBack() override { return Real->StartWriteBack(); }
     Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
     Status Size(std::uint64_t& size) override { return Real->Size(size); }
     Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }

@@ -53,6 +53,8 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         {"after its record, before the marker", 1000000, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
         {"right after its claim", 1000000, false, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
         {"while it writes its file", 1000000, false, {Call::Write, "Zorlanda1000001.txt", Effect::KillBefore, 0, 65508}},
+        {"after its file is written, before its sync", 1000000, false, {Call::Sync, "Zorlanda1000001.txt", Effect::KillBefore}},
+        {"after its file is synced, before its name", 1000000, false, {Call::Sync, "Zorlanda1000001.txt", Effect::KillAfter}},
         {"after its file is in place", 1000000, false, {Call::Rename, "Zorlanda1000001.txt", Effect::KillAfter}},
         {"while it writes the first million", 0, false, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
         {"between the first million's files", 0, false, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},

@@ -335,6 +335,108 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
     }
 }
 
+// Logs the calls that decide what lasts through a crash: syncs, renames,
+// removals and creations, in order, each with its file's name.
+class LoggingFileSystem : public ForwardingFileSystem {
+public:
+    std::vector<std::string> Log;
+
+    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    {
+        const Status created = Real().CreateNew(name, file);
+        if (created.ok()) {
+            Log.push_back("create " + name);
+            file = std::make_unique<Logged>(std::move(file), name, Log);
+        }
+        return created;
+    }
+    Status Rename(const std::string& from, const std::string& to) override
+    {
+        Log.push_back("rename " + from + " " + to);
+        return Real().Rename(from, to);
+    }
+    Status Remove(const std::string& name) override
+    {
+        Log.push_back("remove " + name);
+        return Real().Remove(name);
+    }
+    Status SyncFolder() override
+    {
+        Log.push_back("sync folder");
+        return Real().SyncFolder();
+    }
+
+    // Where the first entry from `from` on that starts with `what` stands;
+    // the log's size when none does.
+    std::size_t Find(const std::string& what, std::size_t from = 0) const
+    {
+        for (std::size_t at = from; at < Log.size(); ++at) {
+            if (Log[at].starts_with(what))
+                return at;
+        }
+        return Log.size();
+    }
+
+private:
+    class Logged : public ForwardingFile {
+    public:
+        Logged(std::unique_ptr<File> real, std::string name, std::vector<std::string>& log)
+            : ForwardingFile(std::move(real)), Name(std::move(name)), Log(log)
+        {
+        }
+        Status Sync() override
+        {
+            Log.push_back("sync " + Name);
+            return Real->Sync();
+        }
+
+    private:
+        const std::string Name;
+        std::vector<std::string>& Log;
+    };
+};
+
+// A run in two steps, as a batch makes them: the next run claims and sieves
+// while the file of the one before goes to the disk. Meanwhile that file has
+// no final name and its claim holds; then the file is synced before it
+// takes its name, and the claim goes only once the name is durable.
+TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
+{
+    PrepareFirstMillion();
+    WriteFileBytes("ultimo.txt", "1000000");
+    LoggingFileSystem files;
+    Crivello first(files);
+    Crivello second(files);
+    NewFile firstFile;
+    NewFile secondFile;
+    ASSERT_TRUE(first.Start(firstFile));
+    ASSERT_TRUE(second.Start(secondFile));
+    EXPECT_EQ(Exact(second.LastClaimed), 2000000u);
+    EXPECT_FALSE(std::filesystem::exists("Zorlanda1000001.txt"));
+    EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(1000000))));
+    ASSERT_TRUE(first.Complete(firstFile));
+    ASSERT_TRUE(second.Complete(secondFile));
+    ExpectFolderComplete(3000000);
+
+    for (const std::uint64_t m : {std::uint64_t{1000000}, std::uint64_t{2000000}}) {
+        const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
+        SCOPED_TRACE(name);
+        const std::size_t created = files.Find("create " + name + ".nuovo-");
+        ASSERT_LT(created, files.Log.size());
+        const std::string temporary = files.Log[created].substr(std::string("create ").size());
+        const std::size_t synced = files.Find("sync " + temporary);
+        const std::size_t renamed = files.Find("rename " + temporary + " " + name);
+        const std::size_t durable = files.Find("sync folder", renamed);
+        const std::size_t released = files.Find("remove " + ClaimRecordName(Number(m)));
+        EXPECT_LT(synced, renamed);
+        EXPECT_LT(renamed, durable);
+        EXPECT_LT(durable, released);
+        EXPECT_LT(released, files.Log.size());
+    }
+    // The second run claimed before the first one's file was synced.
+    EXPECT_LT(files.Find("create " + ClaimRecordName(numero(2000000))), files.Find("sync Zorlanda1000001.txt"));
+}
+
 TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
 {
     RecordingOwner owner;
