@@ -35,6 +35,18 @@ bool KilledIn(const Fault& fault)
     return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// One run in a child process, as a restarted program runs; true when its
+// files are whole. This process runs no engine of its own, so that each
+// child starts with nothing of earlier runs but the folder.
+bool Restarted()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(RunOnce() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
 {
     struct Case {
@@ -75,8 +87,8 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         ASSERT_TRUE(KilledIn(c.fault)) << c.moment;
         // Restarted: the first run does the interval again, the second
         // takes the next one.
-        EXPECT_TRUE(RunOnce()) << c.moment;
-        EXPECT_TRUE(RunOnce()) << c.moment;
+        EXPECT_TRUE(Restarted()) << c.moment;
+        EXPECT_TRUE(Restarted()) << c.moment;
         ExpectFolderComplete(c.marker + (c.left ? 1000000 : 2000000));
     }
 }

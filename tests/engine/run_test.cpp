@@ -237,8 +237,7 @@ TEST_F(WorkerRun, MarkerSetBackRewritesTheSameFiles)
 {
     for (const std::uint64_t back : {0ULL, 1000000ULL}) {
         Empty();
-        for (int run = 0; run < 3; ++run)
-            ASSERT_TRUE(RunOnce());
+        WriteCompleteFolder(3000000);
         WriteFileBytes("ultimo.txt", std::to_string(back));
         for (std::uint64_t redone = back; redone < 3000000; redone += 1000000)
             ASSERT_TRUE(RunOnce()) << back;

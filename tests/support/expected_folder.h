@@ -17,6 +17,17 @@ inline void ExpectIntervalFile(std::uint64_t m)
     EXPECT_TRUE(SameBytes(FileBytes(name), IntervalFileBytes(m))) << name;
 }
 
+// The files of complete runs up to the marker, from primesieve, as a
+// folder's state to start from.
+inline void WriteCompleteFolder(std::uint64_t marker)
+{
+    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+    WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+    for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+        WriteFileBytes("Zorlanda" + std::to_string(m + 1) + ".txt", IntervalFileBytes(m));
+    WriteFileBytes("ultimo.txt", std::to_string(marker));
+}
+
 // The working folder after complete runs up to the marker: the first
 // million's two files, one whole file for every later interval, the marker
 // and its lock, and nothing else: no interval in flight, no file half done.
