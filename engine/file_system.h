@@ -67,6 +67,10 @@ public:
     // Stamps it as changed now.
     virtual Status Touch() = 0;
     virtual Status Sync() = 0;
+    // Gives back the memory that holds the synced file's bytes: a run's file
+    // is not read again soon, and the next file written then takes that
+    // memory again, which costs far less than memory not used before.
+    virtual Status ReleaseCache() = 0;
     // Locks the whole file for writing, for as long as it is open, against
     // every other open file of this or any other process or machine. Without
     // `wait`, a lock held elsewhere fails as busy.

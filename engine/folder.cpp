@@ -128,6 +128,9 @@ Status Folder::Name(NewFile& file)
     const std::string name = file.Name;
     for (int attempt = 0;; ++attempt) {
         Status status = file.Data->Sync();
+        // Only a hint, as is the write-back.
+        if (status.ok())
+            file.Data->ReleaseCache();
         // Renamed while still locked, so that no claim takes it for a dead
         // run's.
         if (status.ok())

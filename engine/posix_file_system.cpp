@@ -179,6 +179,12 @@ public:
 
     Status Sync() override { return fsync(Fd) == 0 ? Status() : Failed("fsync"); }
 
+    Status ReleaseCache() override
+    {
+        const int error = posix_fadvise(Fd, 0, 0, POSIX_FADV_DONTNEED);
+        return error == 0 ? Status() : Failed("posix_fadvise", error);
+    }
+
     // A wait is tries that do not wait, apart by a pause that grows: on a
     // FUSE mount a waiting lock call is not ended by any signal, not even a
     // kill, and a process killed in it would never go. Locks are held

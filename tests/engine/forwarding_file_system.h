@@ -24,6 +24,7 @@ public:
     Status Stamp(FileStamp& stamp) override { return Real->Stamp(stamp); }
     Status Touch() override { return Real->Touch(); }
     Status Sync() override { return Real->Sync(); }
+    Status ReleaseCache() override { return Real->ReleaseCache(); }
     Status Lock(bool wait) override { return Real->Lock(wait); }
     Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
     Status Close() override { return Real->Close(); }
