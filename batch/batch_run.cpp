@@ -1,10 +1,10 @@
 #include "batch_run.h"
 
-#include "crivello.h"
 #include "interrupts.h"
 #include "progress_display.h"
+#include "run/crivello.h"
+#include "run/run_slots.h"
 #include "run_owner.h"
-#include "run_slots.h"
 #include "terminal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "check_run.h"
 
 #include "batch_run.h"
-#include "folder.h"
+#include "folder/folder.h"
 #include "folder_check.h"
 
 #include <cstdio>

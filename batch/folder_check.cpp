@@ -1,15 +1,16 @@
 #include "folder_check.h"
 
 #include "check_display.h"
-#include "claim_record.h"
-#include "crivello.h"
-#include "file_names.h"
-#include "folder.h"
+#include "folder/claim_record.h"
+#include "folder/file_names.h"
+#include "folder/folder.h"
 #include "list_comparison.h"
-#include "page_sieve.h"
+#include "lists/element.h"
 #include "progress_line.h"
-#include "proprietario.h"
-#include "run_slots.h"
+#include "run/crivello.h"
+#include "run/proprietario.h"
+#include "run/run_slots.h"
+#include "sizes/sizes.h"
 #include "terminal.h"
 
 #include <algorithm>

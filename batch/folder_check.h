@@ -1,8 +1,8 @@
 #pragma once
 
-#include "file_system.h"
+#include "folder/file_system.h"
+#include "folder/status.h"
 #include "numero.h"
-#include "status.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "list_comparison.h"
 
-#include "file_formats.h"
+#include "folder/file_formats.h"
 #include "list_scanner.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "element.h"
-#include "file_system.h"
+#include "folder/file_system.h"
+#include "lists/element.h"
 
 #include <functional>
 #include <string>

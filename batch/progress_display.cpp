@@ -1,6 +1,6 @@
 #include "progress_display.h"
 
-#include "page_sieve.h"
+#include "sizes/sizes.h"
 #include "terminal.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "progress_line.h"
 
-#include "page_sieve.h"
+#include "sizes/sizes.h"
 
 #include <algorithm>
 #include <cmath>

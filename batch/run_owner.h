@@ -1,7 +1,7 @@
 #pragma once
 
 #include "progress_display.h"
-#include "proprietario.h"
+#include "run/proprietario.h"
 
 #include <cstdint>
 

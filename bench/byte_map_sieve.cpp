@@ -1,6 +1,6 @@
 #include "byte_map_sieve.h"
 
-#include "page_sieve.h"
+#include "sizes/sizes.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "byte_map_sieve.h"
-#include "crivello.h"
-#include "page_sieve.h"
+#include "run/crivello.h"
+#include "sizes/sizes.h"
 #include "temporary_folder.h"
 
 #include <benchmark/benchmark.h>

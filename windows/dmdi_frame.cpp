@@ -1,9 +1,9 @@
 #include "dmdi_frame.h"
 
 #include "about_text.h"
-#include "crivello.h"
 #include "dmdi_client.h"
 #include "resource_ids.h"
+#include "run/crivello.h"
 #include "thread_start.h"
 #include "window_services.h"
 

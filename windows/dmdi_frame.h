@@ -2,7 +2,7 @@
 
 #include "mdi_frame.h"
 #include "numero.h"
-#include "proprietario.h"
+#include "run/proprietario.h"
 #include "stringa.h"
 
 #include <mutex>

@@ -2,8 +2,8 @@
 // display, in the folder it is started in, checked against primesieve.
 
 #include "expected_folder.h"
+#include "folder/folder.h"
 #include "folder_changes.h"
-#include "folder.h"
 #include "oracle.h"
 #include "program_child.h"
 #include "working_folder.h"

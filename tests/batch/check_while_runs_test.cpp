@@ -1,10 +1,11 @@
 // A check made while runs claim intervals in the same folder: an interval
 // claimed while the folder is read is in flight, never a gap.
 
-#include "crivello.h"
 #include "faulty_file_system.h"
-#include "folder.h"
+#include "folder/folder.h"
 #include "folder_check.h"
+#include "run/crivello.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,13 @@
 // what is whole passes, each damage is found and named, and --ripara leaves
 // the folder as complete runs leave it.
 
-#include "claim_record.h"
-#include "crivello.h"
-#include "folder.h"
-#include "file_names.h"
+#include "folder/claim_record.h"
+#include "folder/file_names.h"
+#include "folder/folder.h"
 #include "oracle.h"
 #include "program_child.h"
+#include "run/crivello.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>

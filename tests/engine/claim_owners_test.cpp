@@ -2,9 +2,9 @@
 // on this machine by the process itself, elsewhere by a free lock and a
 // stamp older than the lease.
 
-#include "claim_record.h"
-#include "file_names.h"
-#include "folder.h"
+#include "folder/claim_record.h"
+#include "folder/file_names.h"
+#include "folder/folder.h"
 #include "oracle.h"
 #include "working_folder.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "element.h"
+#include "lists/element.h"
 #include "numero.h"
-#include "page_sieve.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "crivello.h"
 #include "oracle.h"
-#include "proprietario.h"
+#include "run/crivello.h"
+#include "run/proprietario.h"
 
 // What the engine's run tests start from, and a run in the working folder.
 

@@ -1,7 +1,6 @@
 #include "engine_lists.h"
-#include "file_formats.h"
+#include "folder/file_formats.h"
 #include "oracle.h"
-#include "page_sieve.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // finished, its name opened again holds whatever replaced it, and a marker
 // gone never reads as a missing one.
 
-#include "claim_record.h"
 #include "engine_lists.h"
-#include "file_names.h"
-#include "folder.h"
+#include "folder/claim_record.h"
+#include "folder/file_names.h"
+#include "folder/folder.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
 #include "working_folder.h"

@@ -2,8 +2,8 @@
 // run left unfinished, and its files are written whole whatever they held.
 
 #include "engine_lists.h"
-#include "file_names.h"
-#include "folder.h"
+#include "folder/file_names.h"
+#include "folder/folder.h"
 #include "oracle.h"
 #include "working_folder.h"
 

@@ -1,10 +1,9 @@
-#include "claim_record.h"
 #include "engine_lists.h"
 #include "faulty_file_system.h"
-#include "file_names.h"
-#include "folder.h"
+#include "folder/claim_record.h"
+#include "folder/file_names.h"
+#include "folder/folder.h"
 #include "oracle.h"
-#include "page_sieve.h"
 #include "working_folder.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_system.h"
+#include "folder/file_system.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 // Arbitrary bytes as the marker file and as the prime list file: reading
 // them never crashes, and the primes a run goes on with are always right.
 
-#include "crivello.h"
-#include "file_formats.h"
-#include "folder.h"
-#include "page_sieve.h"
+#include "folder/file_formats.h"
+#include "folder/folder.h"
+#include "lists/element.h"
+#include "run/crivello.h"
 #include "temporary_folder.h"
 
 

@@ -1,13 +1,13 @@
 // Runs cut off at any moment, as a crash, a kill or a power cut ends them:
 // a later run does the interval again, and every file is whole.
 
-#include "claim_record.h"
-#include "crivello.h"
 #include "engine_lists.h"
 #include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
+#include "folder/claim_record.h"
 #include "oracle.h"
+#include "run/crivello.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "faulty_file_system.h"
-#include "folder.h"
-#include "mount_table.h"
+#include "folder/folder.h"
+#include "folder/mount_table.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>

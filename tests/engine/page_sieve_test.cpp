@@ -1,7 +1,7 @@
 #include "engine_lists.h"
 #include "oracle.h"
-#include "page_sieve.h"
-#include "sieve_state.h"
+#include "sieve/page_sieve.h"
+#include "sieve/sieve_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "numero.h"
-#include "proprietario.h"
+#include "run/proprietario.h"
 #include "stringa.h"
 
 #include <mutex>

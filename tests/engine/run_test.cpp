@@ -1,14 +1,14 @@
-#include "crivello.h"
 #include "engine_lists.h"
 #include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
-#include "file_names.h"
+#include "folder/file_names.h"
 #include "oracle.h"
-#include "run_slots.h"
-#include "thread_start.h"
 #include "recording_owner.h"
+#include "run/crivello.h"
+#include "run/run_slots.h"
 #include "sleeping_threads.h"
+#include "thread_start.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The system's errors reach the user in Italian, in the C library's own
 // words, also those the program has no text of its own for.
 
-#include "status.h"
+#include "folder/status.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // interval together, leave no gap and never write a list twice.
 
 #include "engine_lists.h"
-#include "file_names.h"
-#include "folder.h"
+#include "folder/file_names.h"
+#include "folder/folder.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
 #include "working_folder.h"

@@ -1,10 +1,10 @@
-#include "crivello.h"
 #include "expected_folder.h"
-#include "file_names.h"
+#include "folder/file_names.h"
 #include "folder_changes.h"
 #include "oracle.h"
 #include "program_windows.h"
 #include "resource_ids.h"
+#include "run/crivello.h"
 #include "temporary_folder.h"
 
 #include <QAbstractButton>

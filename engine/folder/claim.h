@@ -1,0 +1,40 @@
+#pragma once
+
+#include "folder/file_system.h"
+#include "numero.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// An interval held by a run. Its record in the folder, created only if no
+// record of the interval is there yet, names the run's process and stays
+// locked while the run works. A claim let go without Finish marks its
+// record as left, and the next claim does the interval again.
+class Claim {
+public:
+    // The interval runs from Marker + 1 to Marker + IntervalSize.
+    numero Marker;
+    // Taken over from a run that ended before finishing it.
+    bool Redone = false;
+
+    Claim() = default;
+    Claim(Claim&&) noexcept = default;
+    Claim& operator=(Claim&& other) noexcept;
+    ~Claim() { Leave(); }
+
+    // Stamps the record now and then while the run works: on another
+    // machine, a record left unstamped for a while and unlocked is a run
+    // that is gone.
+    void KeepAlive();
+
+private:
+    friend class Folder;
+    void Leave();
+
+    std::uint64_t Generation = 0;
+    std::string RecordName;
+    std::unique_ptr<File> Record;
+    std::chrono::steady_clock::time_point Stamped;
+};

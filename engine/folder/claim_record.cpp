@@ -1,0 +1,58 @@
+#include "folder/claim_record.h"
+
+#include <charconv>
+#include <vector>
+
+namespace {
+
+const std::string working = "in corso";
+const std::string left = "lasciato";
+
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+        lines.push_back(text.substr(0, end));
+    return lines;
+}
+
+template <class Number>
+bool ParseNumber(std::string_view text, Number& number)
+{
+    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && rest == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string RecordText(const ProcessId& owner)
+{
+    return working + "\n" + owner.Host + "\n" + owner.Boot + "\n" + owner.PidSpace + "\n" + std::to_string(owner.Pid) +
+           " " + std::to_string(owner.Started) + "\n";
+}
+
+std::string LeftRecordText()
+{
+    return left + "\n";
+}
+
+ClaimRecord ParseRecord(std::string_view text)
+{
+    ClaimRecord record;
+    const std::vector<std::string_view> lines = Lines(text);
+    if (!lines.empty() && lines[0] == left) {
+        record.Left = true;
+        return record;
+    }
+    if (lines.size() != 5 || lines[0] != working)
+        return record;
+    const std::string_view process = lines[4];
+    const std::size_t space = process.find(' ');
+    ProcessId& owner = record.Owner;
+    owner.Host = lines[1];
+    owner.Boot = lines[2];
+    owner.PidSpace = lines[3];
+    record.Named = space != std::string_view::npos && !owner.Host.empty() && !owner.Boot.empty() &&
+                   ParseNumber(process.substr(0, space), owner.Pid) && ParseNumber(process.substr(space + 1), owner.Started);
+    return record;
+}

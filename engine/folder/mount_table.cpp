@@ -1,0 +1,87 @@
+#include "folder/mount_table.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t end; (end = text.find(separator)) != std::string_view::npos; text.remove_prefix(end + 1))
+        parts.push_back(text.substr(0, end));
+    parts.push_back(text);
+    return parts;
+}
+
+// The table writes a space, a TAB, a line end and a backslash in a name as
+// three octal digits after a backslash.
+std::string Unescaped(std::string_view field)
+{
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto octal = [&](std::size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+bool Contains(const std::string& point, const std::string& path)
+{
+    if (point == "/")
+        return path.starts_with('/');
+    return path.starts_with(point) && (path.size() == point.size() || path[point.size()] == '/');
+}
+
+bool HasOption(const Mount& mount, std::string_view option)
+{
+    for (const std::string_view given : Split(mount.Options, ','))
+        if (given == option)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool FindMount(std::string_view mountInfo, const std::string& path, Mount& mount)
+{
+    bool found = false;
+    for (const std::string_view line : Split(mountInfo, '\n')) {
+        // ID, parent, device, root, mount point, options, optional fields,
+        // "-", type, source, the file system's options.
+        const std::vector<std::string_view> fields = Split(line, ' ');
+        std::size_t dash = 6;
+        while (dash < fields.size() && fields[dash] != "-")
+            ++dash;
+        if (dash + 3 >= fields.size())
+            continue;
+        const std::string point = Unescaped(fields[4]);
+        if (!Contains(point, path) || (found && point.size() < mount.Point.size()))
+            continue;
+        found = true;
+        mount.Point = point;
+        mount.Type = Unescaped(fields[dash + 1]);
+        mount.Options = std::string(fields[5]) + "," + std::string(fields[dash + 3]);
+    }
+    return found;
+}
+
+std::string LocksKeptToEachClient(const Mount& mount)
+{
+    // FUSE file systems that take no locks: the kernel keeps them locally.
+    for (const char* type : {"sshfs", "s3fs", "rclone"})
+        if (mount.Type == std::string("fuse.") + type)
+            return type;
+    if (mount.Type == "nfs" || mount.Type == "nfs4") {
+        for (const char* option : {"nolock", "local_lock=posix", "local_lock=all"})
+            if (HasOption(mount, option))
+                return std::string("NFS montato con ") + option;
+    }
+    if ((mount.Type == "cifs" || mount.Type == "smb3") && HasOption(mount, "nobrl"))
+        return "CIFS montato con nobrl";
+    return "";
+}

@@ -1,0 +1,404 @@
+#include "folder/file_system.h"
+#include "folder/mount_table.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto minLockPause = 50us;
+constexpr auto maxLockPause = 10ms;
+
+Status Failed(const char* call, int error = errno)
+{
+    return SystemFailure(call, error);
+}
+
+// A file of the system's own, such as those under /proc, whole.
+Status ReadSystemFile(const std::string& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Failed("open");
+    text.clear();
+    char block[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(block, static_cast<std::size_t>(n));
+    const int error = errno;
+    close(fd);
+    return n == 0 ? Status() : Failed("read", error);
+}
+
+// The state and the start time of a process, from its line in /proc: the
+// fields after its name in brackets, which may hold anything.
+bool ParseProcessLine(const std::string& line, char& state, std::uint64_t& started)
+{
+    const std::size_t name = line.rfind(')');
+    if (name == std::string::npos)
+        return false;
+    std::istringstream fields(line.substr(name + 1));
+    std::string field;
+    // The state is the line's third field, the start time its 22nd.
+    for (int number = 3; fields >> field; ++number) {
+        if (number == 3)
+            state = field[0];
+        if (number == 22) {
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), started);
+            return error == std::errc() && end == field.data() + field.size();
+        }
+    }
+    return false;
+}
+
+std::chrono::system_clock::time_point ModificationTime(const struct stat& info)
+{
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+class PosixFile : public File {
+public:
+    explicit PosixFile(int fd) : Fd(fd) {}
+    ~PosixFile() override { Close(); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    Status Read(char* buffer, std::size_t size, std::size_t& got) override
+    {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = read(Fd, buffer + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failed("read");
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return Status();
+    }
+
+    Status ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = pread(Fd, buffer + got, size - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failed("pread");
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return Status();
+    }
+
+    Status Write(const char* data, std::size_t size) override
+    {
+        while (size > 0) {
+            const ssize_t n = write(Fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failed("write");
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            Written += static_cast<std::uint64_t>(n);
+        }
+        return Status();
+    }
+
+    // Only what was written since the last call: the pages before it are on
+    // their way already.
+    Status StartWriteBack() override
+    {
+        const std::uint64_t from = WriteBackStarted;
+        WriteBackStarted = Written;
+        if (sync_file_range(Fd, static_cast<off_t>(from), static_cast<off_t>(Written - from),
+                            SYNC_FILE_RANGE_WRITE) != 0)
+            return Failed("sync_file_range");
+        return Status();
+    }
+
+    Status Overwrite(const char* data, std::size_t size) override
+    {
+        const ssize_t n = pwrite(Fd, data, size, 0);
+        if (n < 0)
+            return Failed("pwrite");
+        return static_cast<std::size_t>(n) == size ? Status() : Failed("pwrite", ENOSPC);
+    }
+
+    Status Size(std::uint64_t& size) override
+    {
+        struct stat info {};
+        if (fstat(Fd, &info) != 0)
+            return Failed("fstat");
+        size = static_cast<std::uint64_t>(info.st_size);
+        return Status();
+    }
+
+    Status Modified(std::chrono::system_clock::time_point& when) override
+    {
+        struct stat info {};
+        if (fstat(Fd, &info) != 0)
+            return Failed("fstat");
+        when = ModificationTime(info);
+        return Status();
+    }
+
+    Status Stamp(FileStamp& stamp) override
+    {
+        struct stat info {};
+        if (fstat(Fd, &info) != 0)
+            return Failed("fstat");
+        stamp.Device = info.st_dev;
+        stamp.Inode = info.st_ino;
+        stamp.Size = static_cast<std::uint64_t>(info.st_size);
+        stamp.Modified = ModificationTime(info);
+        return Status();
+    }
+
+    // Without times of its own, the call lets the file system stamp the
+    // time: a shared one takes its server's clock.
+    Status Touch() override { return futimens(Fd, nullptr) == 0 ? Status() : Failed("futimens"); }
+
+    Status Sync() override { return fsync(Fd) == 0 ? Status() : Failed("fsync"); }
+
+    Status ReleaseCache() override
+    {
+        const int error = posix_fadvise(Fd, 0, 0, POSIX_FADV_DONTNEED);
+        return error == 0 ? Status() : Failed("posix_fadvise", error);
+    }
+
+    // A wait is tries that do not wait, apart by a pause that grows: on a
+    // FUSE mount a waiting lock call is not ended by any signal, not even a
+    // kill, and a process killed in it would never go. Locks are held
+    // briefly, so the first pauses are short.
+    Status Lock(bool wait) override
+    {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        std::chrono::microseconds pause = minLockPause;
+        while (fcntl(Fd, F_OFD_SETLK, &whole) != 0) {
+            if (errno == EINTR)
+                continue;
+            // A lock held elsewhere reads as EACCES on some systems.
+            const int error = errno == EACCES ? EWOULDBLOCK : errno;
+            if (!wait || error != EWOULDBLOCK)
+                return Failed("fcntl", error);
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, maxLockPause);
+        }
+        return Status();
+    }
+
+    Status StillNamed(const std::string& name, bool& same) override
+    {
+        struct stat open {};
+        struct stat named {};
+        if (fstat(Fd, &open) != 0)
+            return Failed("fstat");
+        if (fstatat(AT_FDCWD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return Failed("stat");
+            same = false;
+            return Status();
+        }
+        same = open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+        return Status();
+    }
+
+    Status Close() override
+    {
+        if (Fd < 0)
+            return Status();
+        const int fd = Fd;
+        Fd = -1;
+        return close(fd) == 0 ? Status() : Failed("close");
+    }
+
+private:
+    int Fd;
+    // Bytes written through Write, and how many of them were started on
+    // their way to the disk.
+    std::uint64_t Written = 0;
+    std::uint64_t WriteBackStarted = 0;
+};
+
+// Special files are opened without waiting (a FIFO would block until a
+// writer comes) and then refused.
+Status KeepIfRegular(int fd, std::unique_ptr<File>& file)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return Status::Failure("open", Status::Code::notRegular);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file = std::make_unique<PosixFile>(fd);
+    return Status();
+}
+
+class Posix : public FileSystem {
+public:
+    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    {
+        const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+        const int opened = open(name.c_str(), flags);
+        return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
+    }
+
+    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    {
+        const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+        const int opened = open(name.c_str(), flags, 0666);
+        return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
+    }
+
+    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    {
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return Failed("open");
+        file = std::make_unique<PosixFile>(fd);
+        return Status();
+    }
+
+    Status Rename(const std::string& from, const std::string& to) override
+    {
+        return rename(from.c_str(), to.c_str()) == 0 ? Status() : Failed("rename");
+    }
+
+    Status Remove(const std::string& name) override
+    {
+        return unlink(name.c_str()) == 0 ? Status() : Failed("unlink");
+    }
+
+    Status SyncFolder() override
+    {
+        const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Failed("open");
+        const bool synced = fsync(fd) == 0;
+        const int error = errno;
+        close(fd);
+        return synced ? Status() : Failed("fsync", error);
+    }
+
+    Status List(std::vector<std::string>& names) override
+    {
+        DIR* folder = opendir(".");
+        if (folder == nullptr)
+            return Failed("opendir");
+        names.clear();
+        errno = 0;
+        while (const dirent* entry = readdir(folder))
+            names.emplace_back(entry->d_name);
+        const int error = errno;
+        closedir(folder);
+        return error == 0 ? Status() : Failed("readdir", error);
+    }
+
+    Status FolderMount(Mount& mount) override
+    {
+        // The kernel's own path of the folder, without links; none once
+        // the folder is removed.
+        char path[PATH_MAX];
+        if (getcwd(path, sizeof path) == nullptr)
+            return Failed("getcwd");
+        std::string table;
+        if (const Status read = ReadSystemFile("/proc/self/mountinfo", table); !read.ok())
+            return read;
+        mount = Mount();
+        FindMount(table, path, mount);
+        return Status();
+    }
+
+    Status ThisProcess(ProcessId& process) override
+    {
+        char host[HOST_NAME_MAX + 1] = {};
+        if (gethostname(host, sizeof host - 1) != 0)
+            return Failed("gethostname");
+        process.Host = host;
+        if (const Status read = ReadSystemFile("/proc/sys/kernel/random/boot_id", process.Boot); !read.ok())
+            return read;
+        while (!process.Boot.empty() && process.Boot.back() == '\n')
+            process.Boot.pop_back();
+        char space[64] = {};
+        if (readlink("/proc/self/ns/pid", space, sizeof space - 1) < 0)
+            return Failed("readlink");
+        process.PidSpace = space;
+        process.Pid = getpid();
+        std::string line;
+        if (const Status read = ReadSystemFile("/proc/self/stat", line); !read.ok())
+            return read;
+        char state = 0;
+        return ParseProcessLine(line, state, process.Started) ? Status() : Failed("read", EIO);
+    }
+
+    Status Running(const ProcessId& process, bool& running) override
+    {
+        std::string line;
+        const Status read = ReadSystemFile("/proc/" + std::to_string(process.Pid) + "/stat", line);
+        running = false;
+        if (read.code() == Status::Code::notFound)
+            return Status();
+        if (!read.ok())
+            return read;
+        char state = 0;
+        std::uint64_t started = 0;
+        if (!ParseProcessLine(line, state, started))
+            return Failed("read", EIO);
+        // A zombie has ended; only its parent has yet to hear of it.
+        running = started == process.Started && state != 'Z' && state != 'X';
+        return Status();
+    }
+};
+
+}  // namespace
+
+FileSystem& PosixFileSystem()
+{
+    static Posix files;
+    return files;
+}
+
+Status SystemFailure(std::string call, int error)
+{
+    switch (error) {
+    case ENOENT:
+        return Status::Failure(std::move(call), Status::Code::notFound, error);
+    case EEXIST:
+        return Status::Failure(std::move(call), Status::Code::exists, error);
+    case EWOULDBLOCK:
+        return Status::Failure(std::move(call), Status::Code::busy, error);
+    // What O_NOFOLLOW meets at a link, and O_RDWR at a folder.
+    case ELOOP:
+    case EISDIR:
+        return Status::Failure(std::move(call), Status::Code::notRegular, error);
+    case ENOSPC:
+    case EDQUOT:
+        return Status::Failure(std::move(call), Status::Code::noSpace, error);
+    case ESTALE:
+        return Status::Failure(std::move(call), Status::Code::stale, error);
+    default:
+        return Status::Failure(std::move(call), Status::Code::failed, error);
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "numero.h"
+
+#include <new>
+
+// Node of the engine's ascending, singly linked number lists.
+struct _myElement {
+    numero Value;
+    _myElement* Next = nullptr;
+};
+
+// A run holds about a million nodes at once.
+static_assert(sizeof(_myElement) <= 32);
+
+// Nodes come from a pool of the calling thread: a run takes and gives back
+// about three million of them, each on its own thread, so taking and giving
+// are a few instructions inline. The record is constant-initialised and
+// trivially destroyed, so reaching it needs no guard; the blocks behind it
+// are handed on when the thread ends.
+struct ElementPool {
+    _myElement* free = nullptr;  // nodes given back, linked by Next
+    _myElement* next = nullptr;  // the newest block's first node never taken
+    _myElement* end = nullptr;   // the end of the newest block
+};
+extern constinit thread_local ElementPool elementPool;
+
+// Adds a block to the calling thread's pool.
+void GrowElementPool();
+
+inline _myElement* NewElement(numero value)
+{
+    ElementPool& pool = elementPool;
+    _myElement* node = pool.free;
+    if (node != nullptr) {
+        pool.free = node->Next;
+    } else {
+        if (pool.next == pool.end)
+            GrowElementPool();
+        node = pool.next++;
+    }
+    return new (node) _myElement{value, nullptr};
+}
+
+inline void ReleaseElement(_myElement* node)
+{
+    node->Next = elementPool.free;
+    elementPool.free = node;
+}
+
+// Gives back the nodes first..last, already linked by Next, in one step.
+inline void ReleaseElements(_myElement* first, _myElement* last)
+{
+    last->Next = elementPool.free;
+    elementPool.free = first;
+}
+
+// Gives back a list that ends in none. When no node waits to be taken, as
+// between the pages of a run, the list becomes the free list as it stands;
+// otherwise it is walked to its end first.
+inline void ReleaseList(_myElement* first)
+{
+    if (first == nullptr)
+        return;
+    if (elementPool.free == nullptr) {
+        elementPool.free = first;
+        return;
+    }
+    _myElement* last = first;
+    while (last->Next != nullptr)
+        last = last->Next;
+    ReleaseElements(first, last);
+}
+
+void AppendPrime(_myElement*& primes, _myElement*& primesTail, _myElement* node);
+
+// Releases every node of the list in one splice.
+void FreeList(_myElement* first);
+// The same for a list whose last node is known, without the walk.
+void FreeList(_myElement* first, _myElement* last);

@@ -1,0 +1,115 @@
+#include "run/crivello.h"
+
+#include "run/run_slots.h"
+#include "sizes/sizes.h"
+
+namespace {
+
+std::string Text(numero n)
+{
+    return n.toText().text();
+}
+
+}  // namespace
+
+void Crivello::Complain(const std::string& text) const
+{
+    if (Owner != nullptr)
+        Owner->ReportFailure(("Errore: " + text).c_str());
+}
+
+void Crivello::Unfinished(const Status& failure) const
+{
+    // Named as the progress window names it: the first million from 0.
+    const numero first = LastClaimed == numero(0) ? numero(0) : LastClaimed + numero(1);
+    Complain(failure.Text() + "; l'intervallo " + Text(first) + "  -  " + Text(LastClaimed + numero(IntervalSize)) +
+             " verra' rifatto da una prossima esecuzione.");
+}
+
+bool Crivello::Run()
+{
+    NewFile file;
+    return Start(file) && Complete(file);
+}
+
+bool Crivello::Start(NewFile& file)
+{
+    const RunSlot slot;
+    if (const Status claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed); !claimed.ok()) {
+        Complain(claimed.Text() + "; nessun intervallo richiesto.");
+        return false;
+    }
+    LastClaimed = Claimed.Marker;
+    Status status = PrimesReady ? Status() : Bootstrap();
+    // The bootstrap has done the first interval.
+    if (status.ok() && !(LastClaimed == numero(0))) {
+        _myElement* first = nullptr;
+        _myElement* last = nullptr;
+        SieveInterval(first, last);
+        Claimed.KeepAlive();
+        status = WorkFolder.BeginListFile(IntervalStart, first, false, file);
+        FreeList(first, last);
+    }
+    ReleaseLists();
+    if (status.ok())
+        return true;
+    // Let go at once, so that the next run may take the interval up again.
+    Claimed = Claim();
+    Unfinished(status);
+    return false;
+}
+
+bool Crivello::Complete(NewFile& file)
+{
+    Status status = WorkFolder.PutInPlace(file);
+    if (status.ok())
+        status = WorkFolder.Finish(Claimed);
+    if (status.ok())
+        return true;
+    Claimed = Claim();
+    Unfinished(status);
+    return false;
+}
+
+Status Crivello::Bootstrap()
+{
+    PrimesReady = true;
+    if (LastClaimed >= numero(IntervalSize)) {
+        const bool firstMillionOwed = WorkFolder.WaitForFirstMillion();
+        WorkFolder.ReadPrimeFile(numero(0), Primes, PrimesTail);
+        // A missing, short or damaged file must not make a page sieve with
+        // too few primes: the primes are then computed here, and stored
+        // whole unless the run that owes the first million will store them.
+        const numero needed = (LastClaimed + numero(RunReach)).squareRoot();
+        if (!PrimesCover(needed)) {
+            FreeList(Primes);
+            Primes = PrimesTail = nullptr;
+            ComputePrimes(numero(IntervalSize), false);
+            if (const Status stored = firstMillionOwed ? Status() : WorkFolder.WriteListFile(numero(0), Primes, true);
+                !stored.ok())
+                Complain(stored.Text() + "; i numeri primi sono stati calcolati di nuovo.");
+        }
+        return Status();
+    }
+    IntervalEnd = LastClaimed + numero(IntervalSize);
+    ComputePrimes(numero(IntervalSize), true);
+    Status written = WorkFolder.WriteListFile(numero(0), Primes, true);
+    if (written.ok())
+        written = WorkFolder.WriteListFile(numero(0), NonPrimes, false);
+    return written;
+}
+
+void Crivello::ReleaseLists()
+{
+    FreeList(Primes, PrimesTail);
+    FreeList(NonPrimes, NonPrimesTail);
+    Primes = PrimesTail = NonPrimes = NonPrimesTail = nullptr;
+}
+
+void WorkerEntry(void* owner)
+{
+    auto* engine = new Crivello(PosixFileSystem());
+    engine->SetOwner(static_cast<Proprietario*>(owner));
+    engine->Run();
+    delete engine;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "folder/folder.h"
+#include "lists/element.h"
+#include "numero.h"
+#include "run/proprietario.h"
+
+#include <string>
+
+// The engine of one worker run: claims an interval through the working
+// folder, puts the primes of the first million in place, sieves the interval
+// page by page and writes its non-primes.
+class Crivello {
+public:
+    bool PrimesReady = false;
+    _myElement* Primes = nullptr;
+    _myElement* PrimesTail = nullptr;
+    _myElement* NonPrimes = nullptr;
+    _myElement* NonPrimesTail = nullptr;
+    numero LastClaimed;
+    numero PageStart;
+    numero PageEnd;
+    numero IntervalStart;
+    numero IntervalEnd;
+    Proprietario* Owner = nullptr;
+    numero Progress;
+    Folder WorkFolder;
+    // The interval this run holds while it works.
+    Claim Claimed;
+
+    explicit Crivello(FileSystem& files) : WorkFolder(files) {}
+    ~Crivello() { ReleaseLists(); }
+    Crivello(const Crivello&) = delete;
+    Crivello& operator=(const Crivello&) = delete;
+
+    void SetOwner(Proprietario* owner) { Owner = owner; }
+    numero GetIntervalStart() const { return IntervalStart; }
+    numero GetIntervalEnd() const { return IntervalEnd; }
+    numero GetProgress() const { return Progress; }
+
+    // True when the interval's files are written whole. A run that fails
+    // says why, and its interval is done again by a later run.
+    bool Run();
+    // The same in two steps, so that the caller may start the next run
+    // while the disk takes this one's file: the interval claimed, sieved and
+    // written under a new name; then the file put in place and the claim
+    // let go. A run that fails in either step says why.
+    bool Start(NewFile& file);
+    bool Complete(NewFile& file);
+    // Fails when the first million's files could not be written.
+    Status Bootstrap();
+
+    // What a run writes, computed without the working folder. The first
+    // million's primes and non-primes go to Primes and NonPrimes.
+    void ComputeFirstMillion();
+    // The non-primes of the interval after `marker` go to first..last, which
+    // the caller frees with FreeList.
+    void SieveAfter(numero marker, _myElement*& first, _myElement*& last);
+
+private:
+    // The run's interval, page by page: its non-primes go to first..last.
+    void SieveInterval(_myElement*& first, _myElement*& last);
+    void ComputePrimes(numero limit, bool firstMillion);
+    bool PrimesCover(numero limit) const;
+    bool IsComposite(numero value) const;
+    void Complain(const std::string& text) const;
+    void Unfinished(const Status& failure) const;
+    void ReleaseLists();
+};
+
+// Thread entry of a worker run; the argument is the run's Proprietario.
+void WorkerEntry(void* owner);
