@@ -6,10 +6,10 @@
 
 namespace {
 
-// As on the system this program comes from, the requested size is only the
-// start: the stack may grow to this reservation, of which only the pages a
-// thread touches take memory. It holds a run's deepest chain with room to
-// spare, also under the sanitizers.
+// Callers ask for the stack a thread starts with, not the most it may need:
+// every stack may grow to this reservation, of which only the pages a thread
+// touches take memory. It holds a run's deepest chain with room to spare,
+// also under the sanitizers.
 constexpr std::size_t stackReservation = 1024 * 1024;
 
 struct Start {

@@ -16,7 +16,8 @@ std::string ListFileName(numero n, bool primeList);
 // The number and the kind of list that a list file's name stands for; false
 // for any other name.
 bool ParseListFileName(const std::string& name, numero& n, bool& primeList);
-// The prime list file as it was once read, with a capital first letter.
+// The prime list file's name with a capital first letter, which a folder
+// that tells letters' case apart may hold instead.
 std::string CapitalPrimeFileName(numero n);
 // The record of the interval after `marker` while a run works on it, for
 // instance "intervallo-1000001-2000000.in-corso". Each takeover of the

@@ -227,8 +227,8 @@ Status Folder::PutInPlace(NewFile& file)
 
 Status Folder::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail)
 {
-    // Written with a small first letter; the capital one is how it was
-    // once read, and on a folder that tells them apart it may be the one.
+    // Written with a small first letter; on a folder that tells letters'
+    // case apart, a file under the capital one may stand in for it.
     std::string name = ListFileName(n, true);
     std::unique_ptr<File> file;
     Status opened = Files->OpenForReading(name, true, file);
