@@ -16,7 +16,7 @@ bool PositiveWholeNumber(const char* text, std::uint64_t& value)
 
 }  // namespace
 
-Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& request, std::string& error)
+Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& request, std::string& error)
 {
     static const option options[] = {
         {"intervalli", required_argument, nullptr, 'n'},
@@ -27,7 +27,7 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
         {"version", no_argument, nullptr, 'v'},
         {nullptr, 0, nullptr, 0},
     };
-    request = BatchRequest{0, cores};
+    request = RichiestaLotto{0, cores};
     // The messages are the program's own; "+" stops at the first word that
     // is not an option, which is then refused below.
     opterr = 0;
@@ -36,50 +36,50 @@ Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& requ
         const char* const given = argv[optind - 1];
         switch (option) {
         case 'h':
-            return Parsed::Help;
+            return Comando::Help;
         case 'v':
-            return Parsed::Version;
+            return Comando::Version;
         case 'n':
         case 'k':
             if (!PositiveWholeNumber(optarg, option == 'n' ? request.Intervals : request.Parallel)) {
                 error = std::string(option == 'n' ? "--intervalli" : "--paralleli") + " vuole un numero intero "
                         "positivo, non \"" + optarg + "\"";
-                return Parsed::Invalid;
+                return Comando::Invalid;
             }
             break;
         case 'c':
         case 'r':
-            if (request.What != Task::Runs && request.What != (option == 'c' ? Task::Check : Task::Repair)) {
+            if (request.What != Compito::Runs && request.What != (option == 'c' ? Compito::Check : Compito::Repair)) {
                 error = "--verifica e --ripara non vanno insieme";
-                return Parsed::Invalid;
+                return Comando::Invalid;
             }
-            request.What = option == 'c' ? Task::Check : Task::Repair;
+            request.What = option == 'c' ? Compito::Check : Compito::Repair;
             break;
         case ':':
             error = std::string("manca il numero dopo ") + given;
-            return Parsed::Invalid;
+            return Comando::Invalid;
         default:
             // A long option given a value it does not take leaves its own
             // letter in optopt.
             error = "opzione sconosciuta: " +
                     (optopt != 0 && given[1] != '-' ? std::string("-") + static_cast<char>(optopt) : given);
-            return Parsed::Invalid;
+            return Comando::Invalid;
         }
     }
     if (optind < argc) {
         error = std::string("argomento inatteso: ") + argv[optind];
-        return Parsed::Invalid;
+        return Comando::Invalid;
     }
-    if (request.What != Task::Runs && request.Intervals != 0) {
-        error = std::string(request.What == Task::Check ? "--verifica" : "--ripara") +
+    if (request.What != Compito::Runs && request.Intervals != 0) {
+        error = std::string(request.What == Compito::Check ? "--verifica" : "--ripara") +
                 " non va insieme a --intervalli";
-        return Parsed::Invalid;
+        return Comando::Invalid;
     }
-    if (request.What == Task::Runs && request.Intervals == 0) {
+    if (request.What == Compito::Runs && request.Intervals == 0) {
         error = "manca --intervalli N, --verifica o --ripara";
-        return Parsed::Invalid;
+        return Comando::Invalid;
     }
-    return Parsed::Run;
+    return Comando::Run;
 }
 
 std::string UsageText(const char* program)

@@ -5,23 +5,23 @@
 
 // Run intervals, check the working folder, or check it and do again what
 // is damaged or missing.
-enum class Task { Runs, Check, Repair };
+enum class Compito { Runs, Check, Repair };
 
 // What a batch is asked to do: run this many intervals, or the task, this
 // many at a time.
-struct BatchRequest {
+struct RichiestaLotto {
     std::uint64_t Intervals = 0;
     std::uint64_t Parallel = 0;
-    Task What = Task::Runs;
+    Compito What = Compito::Runs;
 };
 
-enum class Parsed { Run, Help, Version, Invalid };
+enum class Comando { Run, Help, Version, Invalid };
 
 // Reads "--intervalli N [--paralleli K]", "--verifica [--paralleli K]",
 // "--ripara [--paralleli K]", "--help" (also "-h") or "--version". On
 // Invalid, `error` holds one line for the user; without --paralleli,
 // Parallel is `cores`.
-Parsed ParseArguments(int argc, char* argv[], unsigned cores, BatchRequest& request, std::string& error);
+Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& request, std::string& error);
 
 // The usage text that --help prints.
 std::string UsageText(const char* program);

@@ -11,34 +11,34 @@
 
 namespace {
 
-constexpr int invalidArgumentsStatus = 2;
+constexpr int InvalidArgumentsStatus = 2;
 
 }  // namespace
 
 int BatchMain(int argc, char* argv[])
 {
     const std::string program = std::filesystem::path(argv[0]).filename().string();
-    BatchRequest request;
+    RichiestaLotto request;
     std::string error;
     switch (ParseArguments(argc, argv, std::max(1u, std::thread::hardware_concurrency()), request, error)) {
-    case Parsed::Help:
+    case Comando::Help:
         std::fputs(UsageText(program.c_str()).c_str(), stdout);
         return 0;
-    case Parsed::Version:
+    case Comando::Version:
         std::fputs(VersionText().c_str(), stdout);
         return 0;
-    case Parsed::Invalid:
+    case Comando::Invalid:
         std::fprintf(stderr, "%s: %s (--help per l'uso)\n", program.c_str(), error.c_str());
-        return invalidArgumentsStatus;
-    case Parsed::Run:
+        return InvalidArgumentsStatus;
+    case Comando::Run:
         break;
     }
     switch (request.What) {
-    case Task::Check:
+    case Compito::Check:
         return RunCheck(request);
-    case Task::Repair:
+    case Compito::Repair:
         return RunRepair(request);
-    case Task::Runs:
+    case Compito::Runs:
         break;
     }
     return RunBatch(request);

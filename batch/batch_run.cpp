@@ -1,10 +1,10 @@
 #include "batch_run.h"
 
-#include "interrupts.h"
-#include "progress_display.h"
+#include "indicatore_avanzamento.h"
+#include "interruzioni.h"
+#include "proprietario_lotto.h"
 #include "run/crivello.h"
-#include "run/run_slots.h"
-#include "run_owner.h"
+#include "run/posto_esecuzione.h"
 #include "terminal.h"
 
 #include <algorithm>
@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr int interruptedStatus = 130;
+constexpr int InterruptedStatus = 130;
 
-struct Batch {
+struct Lotto {
     const std::uint64_t Intervals;
-    ProgressDisplay Display;
-    Interrupts& Events;
+    IndicatoreAvanzamento Display;
+    Interruzioni& Events;
     std::atomic<std::uint64_t> Started{0};
     std::atomic<bool> Stop{false};
     std::atomic<bool> Failed{false};
@@ -31,10 +31,10 @@ struct Batch {
 
 // A run's file put in place and its claim let go, while the thread that ran
 // it goes on with the next run.
-void Complete(Batch& batch, std::size_t run, Crivello& engine, NewFile& file)
+void Complete(Lotto& batch, std::size_t run, Crivello& engine, FileNuovo& file)
 {
     if (engine.Complete(file)) {
-        batch.Display.Written(run, RunOwner::Value(engine.LastClaimed));
+        batch.Display.Written(run, ProprietarioLotto::Value(engine.LastClaimed));
         return;
     }
     batch.Display.Ended(run);
@@ -45,17 +45,17 @@ void Complete(Batch& batch, std::size_t run, Crivello& engine, NewFile& file)
 // One thread's runs, one after another, while intervals are left to start.
 // Each run's file goes to the disk while the next run claims and sieves: the
 // disk and the processor work at once.
-void Runs(Batch& batch, std::size_t run)
+void Runs(Lotto& batch, std::size_t run)
 {
-    RunOwner owner(batch.Display, run);
+    ProprietarioLotto owner(batch.Display, run);
     // The run whose file goes to the disk, and the thread that sees to it.
     std::unique_ptr<Crivello> completed;
-    NewFile completedFile;
+    FileNuovo completedFile;
     std::thread completing;
     while (!batch.Stop && batch.Started++ < batch.Intervals) {
         auto engine = std::make_unique<Crivello>(PosixFileSystem());
         engine->SetOwner(&owner);
-        NewFile file;
+        FileNuovo file;
         const bool started = engine->Start(file);
         if (completing.joinable())
             completing.join();
@@ -84,13 +84,13 @@ void Runs(Batch& batch, std::size_t run)
 
 }  // namespace
 
-int RunBatch(const BatchRequest& request)
+int RunBatch(const RichiestaLotto& request)
 {
-    Interrupts interrupts;
+    Interruzioni interrupts;
     // Runs beyond the slots would wait inside the engine and could claim
     // after an interrupt has stopped the batch.
     const std::size_t threads = std::min<std::uint64_t>({request.Parallel, request.Intervals, RunSlotCount()});
-    Batch batch{request.Intervals, ProgressDisplay(request.Intervals, threads, RedrawingTerminal()), interrupts};
+    Lotto batch{request.Intervals, IndicatoreAvanzamento(request.Intervals, threads, RedrawingTerminal()), interrupts};
     batch.Display.Redraw();
 
     std::vector<std::thread> workers;
@@ -114,7 +114,7 @@ int RunBatch(const BatchRequest& request)
                 batch.Display.Finish();
                 batch.Display.Say("Interrotto subito: gli intervalli in corso saranno rifatti da una prossima "
                                   "esecuzione.");
-                std::_Exit(interruptedStatus);
+                std::_Exit(InterruptedStatus);
             }
             interrupted = true;
             batch.Stop = true;
@@ -129,5 +129,5 @@ int RunBatch(const BatchRequest& request)
     batch.Display.Finish();
     if (batch.Failed)
         return EXIT_FAILURE;
-    return batch.Display.WrittenCount() == request.Intervals ? EXIT_SUCCESS : interruptedStatus;
+    return batch.Display.WrittenCount() == request.Intervals ? EXIT_SUCCESS : InterruptedStatus;
 }

@@ -5,4 +5,4 @@
 // Runs the intervals in the working folder, the process's current folder,
 // showing progress on standard error. Gives the exit status: 0 when every
 // interval was written, 1 when a run failed, 130 after an interrupt.
-int RunBatch(const BatchRequest& request);
+int RunBatch(const RichiestaLotto& request);

@@ -1,7 +1,7 @@
 #include "check_run.h"
 
 #include "batch_run.h"
-#include "folder/folder.h"
+#include "folder/cartella.h"
 #include "folder_check.h"
 
 #include <cstdio>
@@ -17,10 +17,10 @@ void Print(const std::string& text)
 }
 
 // Gives false when the folder could not be read; the report is printed.
-bool Check(const BatchRequest& request, FolderReport& report)
+bool Check(const RichiestaLotto& request, RapportoCartella& report)
 {
-    if (const Status checked = CheckFolder(PosixFileSystem(), request.Parallel, report); !checked.ok()) {
-        std::fprintf(stderr, "Errore: %s.\n", checked.Text().c_str());
+    if (const Esito checked = CheckFolder(PosixFileSystem(), request.Parallel, report); !checked.ok()) {
+        std::fprintf(stderr, "Errore: %s.\n", checked.text().c_str());
         return false;
     }
     Print(ReportText(report));
@@ -29,9 +29,9 @@ bool Check(const BatchRequest& request, FolderReport& report)
 
 }  // namespace
 
-int RunCheck(const BatchRequest& request)
+int RunCheck(const RichiestaLotto& request)
 {
-    FolderReport report;
+    RapportoCartella report;
     if (!Check(request, report))
         return EXIT_FAILURE;
     if (!report.Sound() && !report.LeftToUser())
@@ -39,9 +39,9 @@ int RunCheck(const BatchRequest& request)
     return report.Sound() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
-int RunRepair(const BatchRequest& request)
+int RunRepair(const RichiestaLotto& request)
 {
-    FolderReport report;
+    RapportoCartella report;
     if (!Check(request, report) || report.LeftToUser())
         return EXIT_FAILURE;
     const std::vector<numero> redo = report.Redo();
@@ -52,13 +52,13 @@ int RunRepair(const BatchRequest& request)
         Print("Niente da rifare.\n");
         return EXIT_SUCCESS;
     }
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     for (const numero& marker : redo) {
-        if (const Status marked = folder.MarkForRedo(marker); !marked.ok()) {
-            std::fprintf(stderr, "Errore: %s.\n", marked.Text().c_str());
+        if (const Esito marked = folder.MarkForRedo(marker); !marked.ok()) {
+            std::fprintf(stderr, "Errore: %s.\n", marked.text().c_str());
             return EXIT_FAILURE;
         }
     }
     Print("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
-    return RunBatch(BatchRequest{runs, request.Parallel});
+    return RunBatch(RichiestaLotto{runs, request.Parallel});
 }

@@ -1,15 +1,15 @@
 #include "folder_check.h"
 
-#include "check_display.h"
-#include "folder/claim_record.h"
+#include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/folder.h"
+#include "folder/scheda_prenotazione.h"
+#include "indicatore_verifica.h"
 #include "list_comparison.h"
 #include "lists/element.h"
 #include "progress_line.h"
 #include "run/crivello.h"
+#include "run/posto_esecuzione.h"
 #include "run/proprietario.h"
-#include "run/run_slots.h"
 #include "sizes/sizes.h"
 #include "terminal.h"
 
@@ -28,19 +28,19 @@
 
 namespace {
 
-constexpr std::uint64_t intervalSize = IntervalSize;
+constexpr std::uint64_t IntervalLength = IntervalSize;
 // The share of an interval's check that its sieve takes, for the progress
 // line; the comparison with its file takes the rest.
-constexpr double sieveShare = 0.8;
+constexpr double SieveShare = 0.8;
 
 std::uint64_t Exact(const numero& n)
 {
-    return static_cast<std::uint64_t>(n.high) * numero::limbBase + static_cast<std::uint64_t>(n.low);
+    return static_cast<std::uint64_t>(n.high) * numero::LimbBase + static_cast<std::uint64_t>(n.low);
 }
 
 numero Number(std::uint64_t n)
 {
-    return numero(static_cast<int>(n / numero::limbBase), static_cast<int>(n % numero::limbBase));
+    return numero(static_cast<int>(n / numero::LimbBase), static_cast<int>(n % numero::LimbBase));
 }
 
 std::string Range(std::uint64_t first, std::uint64_t last)
@@ -49,7 +49,7 @@ std::string Range(std::uint64_t first, std::uint64_t last)
 }
 
 // What the folder holds, by name.
-struct Survey {
+struct Ricognizione {
     std::string PrimeFile;
     bool PrimeFilePresent = false;
     bool NonPrimeFilePresent = false;
@@ -61,9 +61,9 @@ struct Survey {
     std::vector<std::pair<std::string, std::uint64_t>> Beyond;
 };
 
-Survey Look(const std::vector<std::string>& names)
+Ricognizione Look(const std::vector<std::string>& names)
 {
-    Survey survey;
+    Ricognizione survey;
     survey.PrimeFile = ListFileName(numero(0), true);
     for (const std::string& name : names) {
         numero n;
@@ -94,15 +94,15 @@ Survey Look(const std::vector<std::string>& names)
 // Marked so, or held by a process of this machine that is gone: not seen,
 // and its lock free, as the system may hide other users' processes. A
 // record that cannot be read counts as its run's, as the claims count it.
-bool LeftToRedo(FileSystem& files, const ProcessId& me, const std::string& name)
+bool LeftToRedo(SistemaFile& files, const IdProcesso& me, const std::string& name)
 {
-    std::unique_ptr<File> file;
+    std::unique_ptr<FileAperto> file;
     char text[4096];
     std::size_t size = 0;
     if (!files.OpenForReading(name, false, file).ok() || !file->Read(text, sizeof text, size).ok())
         return false;
-    const ClaimRecord record = ParseRecord(std::string_view(text, size));
-    const ProcessId& owner = record.Owner;
+    const SchedaPrenotazione record = ParseRecord(std::string_view(text, size));
+    const IdProcesso& owner = record.Owner;
     if (record.Left)
         return true;
     bool running = true;
@@ -110,64 +110,64 @@ bool LeftToRedo(FileSystem& files, const ProcessId& me, const std::string& name)
         !files.Running(owner, running).ok() || running)
         return false;
     // Locking writes nothing to the folder.
-    std::unique_ptr<File> locked;
+    std::unique_ptr<FileAperto> locked;
     return files.OpenForUpdate(name, false, locked).ok() && locked->Lock(false).ok();
 }
 
 // The engine's reports of its sieve, as a share of the interval's check.
-class CheckOwner : public Proprietario {
+class ProprietarioVerifica : public Proprietario {
 public:
-    CheckOwner(CheckDisplay& display, std::size_t worker) : Display(display), Worker(worker) {}
+    ProprietarioVerifica(IndicatoreVerifica& display, std::size_t worker) : Display(display), Worker(worker) {}
 
     void ReportProgress(numero, numero end, numero progress) override
     {
-        const std::uint64_t marker = Exact(end) - intervalSize;
-        const std::uint64_t sieved = (Exact(progress) + intervalSize - marker % intervalSize) % intervalSize;
-        Display.Advanced(Worker, sieveShare * static_cast<double>(sieved) / intervalSize);
+        const std::uint64_t marker = Exact(end) - IntervalLength;
+        const std::uint64_t sieved = (Exact(progress) + IntervalLength - marker % IntervalLength) % IntervalLength;
+        Display.Advanced(Worker, SieveShare * static_cast<double>(sieved) / IntervalLength);
     }
 
     void ReportFailure(stringa) override {}
 
 private:
-    CheckDisplay& Display;
+    IndicatoreVerifica& Display;
     const std::size_t Worker;
 };
 
-struct Check {
-    Check(FileSystem& files, const Survey& found, std::vector<std::uint64_t> intervals, std::size_t workers)
+struct Verifica {
+    Verifica(SistemaFile& files, const Ricognizione& found, std::vector<std::uint64_t> intervals, std::size_t workers)
         : Files(files), Found(found), Intervals(std::move(intervals)), Damaged(Intervals.size()),
           Checked(Intervals.size()), Display(Intervals.size(), workers, RedrawingTerminal())
     {
     }
 
-    FileSystem& Files;
-    const Survey& Found;
+    SistemaFile& Files;
+    const Ricognizione& Found;
     // The markers of the intervals to check, ascending.
     std::vector<std::uint64_t> Intervals;
-    std::vector<std::vector<DamagedFile>> Damaged;
+    std::vector<std::vector<FileDanneggiato>> Damaged;
     std::vector<std::uint64_t> Checked;
-    CheckDisplay Display;
+    IndicatoreVerifica Display;
     std::atomic<std::size_t> Next{0};
     std::mutex Mutex;
     std::condition_variable Done;
     std::size_t Working = 0;
 };
 
-void CheckFile(Check& check, std::size_t worker, std::size_t job, const std::string& name, const _myElement* list)
+void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::string& name, const _myElement* list)
 {
     const std::string fault = ListFileFault(check.Files, name, list, [&](double compared) {
-        check.Display.Advanced(worker, sieveShare + (1 - sieveShare) * compared);
+        check.Display.Advanced(worker, SieveShare + (1 - SieveShare) * compared);
     });
     ++check.Checked[job];
     if (!fault.empty())
-        check.Damaged[job].push_back(DamagedFile{name, fault, check.Intervals[job]});
+        check.Damaged[job].push_back(FileDanneggiato{name, fault, check.Intervals[job]});
 }
 
 // One worker's intervals, one after another, while any is left. A worker
 // holds one interval's list at a time.
-void Work(Check& check, std::size_t worker)
+void Work(Verifica& check, std::size_t worker)
 {
-    CheckOwner owner(check.Display, worker);
+    ProprietarioVerifica owner(check.Display, worker);
     Crivello engine(check.Files);
     engine.SetOwner(&owner);
     for (std::size_t job; (job = check.Next++) < check.Intervals.size();) {
@@ -196,13 +196,13 @@ void Work(Check& check, std::size_t worker)
 
 }  // namespace
 
-std::vector<NumberRange> Uncovered(std::vector<NumberRange> covered, std::uint64_t from, std::uint64_t to)
+std::vector<TrattoNumeri> Uncovered(std::vector<TrattoNumeri> covered, std::uint64_t from, std::uint64_t to)
 {
     std::sort(covered.begin(), covered.end(),
-              [](const NumberRange& a, const NumberRange& b) { return a.First < b.First; });
-    std::vector<NumberRange> gaps;
+              [](const TrattoNumeri& a, const TrattoNumeri& b) { return a.First < b.First; });
+    std::vector<TrattoNumeri> gaps;
     std::uint64_t next = from;
-    for (const NumberRange& range : covered) {
+    for (const TrattoNumeri& range : covered) {
         if (next > to)
             break;
         if (range.First > next)
@@ -214,16 +214,16 @@ std::vector<NumberRange> Uncovered(std::vector<NumberRange> covered, std::uint64
     return gaps;
 }
 
-std::vector<numero> FolderReport::Redo() const
+std::vector<numero> RapportoCartella::Redo() const
 {
     std::set<std::uint64_t> markers;
-    for (const DamagedFile& damaged : Damaged)
+    for (const FileDanneggiato& damaged : Damaged)
         if (damaged.Marker <= Exact(LastSievableMarker()))
             markers.insert(damaged.Marker);
     // The intervals that runs claim from where each gap starts; the first
     // million's is the interval after 0.
-    for (const NumberRange& gap : Gaps)
-        for (std::uint64_t m = gap.First <= intervalSize ? 0 : gap.First - 1; m < gap.Last; m += intervalSize)
+    for (const TrattoNumeri& gap : Gaps)
+        for (std::uint64_t m = gap.First <= IntervalLength ? 0 : gap.First - 1; m < gap.Last; m += IntervalLength)
             markers.insert(m);
     std::vector<numero> redo;
     for (const std::uint64_t m : markers)
@@ -231,22 +231,22 @@ std::vector<numero> FolderReport::Redo() const
     return redo;
 }
 
-bool FolderReport::LeftToUser() const
+bool RapportoCartella::LeftToUser() const
 {
-    return !MarkerFault.empty() || std::any_of(Damaged.begin(), Damaged.end(), [](const DamagedFile& damaged) {
+    return !MarkerFault.empty() || std::any_of(Damaged.begin(), Damaged.end(), [](const FileDanneggiato& damaged) {
                return damaged.Marker > Exact(LastSievableMarker());
            });
 }
 
-Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& report)
+Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& report)
 {
-    report = FolderReport();
+    report = RapportoCartella();
     // The marker first: a run creates its interval's record before it moves
     // the marker past it, and keeps it until its file is in place, so the
     // listing holds the record or the file of every interval up to it.
     numero marker;
-    if (const Status read = Folder(files).ReadMarker(marker); !read.ok())
-        report.MarkerFault = read.Text();
+    if (const Esito read = Cartella(files).ReadMarker(marker); !read.ok())
+        report.MarkerFault = read.text();
     else if (marker > LastSievableMarker() + numero(IntervalSize))
         report.MarkerFault = MarkerFileName() + " segna " + marker.toText().text() +
                              ", oltre l'ultimo intervallo che il crivello calcola";
@@ -254,9 +254,9 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
         report.Marker = Exact(marker);
 
     std::vector<std::string> names;
-    if (const Status listed = files.List(names); !listed.ok())
-        return Status::Failure("impossibile leggere la cartella", listed);
-    const Survey found = Look(names);
+    if (const Esito listed = files.List(names); !listed.ok())
+        return Esito::failure("impossibile leggere la cartella", listed);
+    const Ricognizione found = Look(names);
 
     for (const auto& [name, m] : found.Beyond) {
         ++report.Checked;
@@ -264,31 +264,31 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
     }
 
     // Without it, no record counts as left by a process that is gone.
-    ProcessId me;
+    IdProcesso me;
     files.ThisProcess(me);
     std::vector<std::uint64_t> intervals;
-    std::vector<NumberRange> covered;
+    std::vector<TrattoNumeri> covered;
     for (const auto& [m, generation] : found.Records) {
         const std::string record = ClaimRecordName(Number(m), generation);
         (LeftToRedo(files, me, record) ? report.Left : report.InFlight).push_back({m, record});
-        covered.push_back({m + 1, m + intervalSize});
+        covered.push_back({m + 1, m + IntervalLength});
     }
     if (report.Marker > 0 || found.PrimeFilePresent || found.NonPrimeFilePresent) {
         if (!found.Records.contains(0))
             intervals.push_back(0);
         if (found.NonPrimeFilePresent)
-            covered.push_back({1, intervalSize});
+            covered.push_back({1, IntervalLength});
     }
     for (const std::uint64_t m : found.Files) {
         if (!found.Records.contains(m))
             intervals.push_back(m);
-        covered.push_back({m + 1, m + intervalSize});
+        covered.push_back({m + 1, m + IntervalLength});
     }
     if (report.MarkerFault.empty())
         report.Gaps = Uncovered(covered, 4, report.Marker);
 
     const std::size_t workers = std::min<std::uint64_t>({parallel, intervals.size(), RunSlotCount()});
-    Check check(files, found, intervals, workers);
+    Verifica check(files, found, intervals, workers);
     std::vector<std::thread> threads;
     for (std::size_t worker = 0; worker < workers; ++worker) {
         const std::lock_guard lock(check.Mutex);
@@ -317,10 +317,10 @@ Status CheckFolder(FileSystem& files, std::uint64_t parallel, FolderReport& repo
         report.Checked += check.Checked[job];
         report.Damaged.insert(report.Damaged.end(), check.Damaged[job].begin(), check.Damaged[job].end());
     }
-    return Status();
+    return Esito();
 }
 
-std::string ReportText(const FolderReport& report)
+std::string ReportText(const RapportoCartella& report)
 {
     std::string text = report.MarkerFault.empty() ? MarkerFileName() + ": intervalli richiesti fino a " +
                                                         std::to_string(report.Marker) + ".\n"
@@ -331,14 +331,14 @@ std::string ReportText(const FolderReport& report)
             ", buchi: " + std::to_string(report.Gaps.size()) +
             ", in corso: " + std::to_string(report.InFlight.size()) +
             ", da rifare: " + std::to_string(report.Left.size()) + ".\n";
-    for (const DamagedFile& damaged : report.Damaged)
+    for (const FileDanneggiato& damaged : report.Damaged)
         text += damaged.Name + ": " + damaged.Fault + ".\n";
-    for (const NumberRange& gap : report.Gaps)
+    for (const TrattoNumeri& gap : report.Gaps)
         text += "Buco: nessun file contiene i numeri " + Range(gap.First, gap.Last) + ".\n";
-    for (const RecordedInterval& in : report.InFlight)
+    for (const IntervalloRegistrato& in : report.InFlight)
         text += "In corso: l'intervallo " + IntervalName(in.Marker) + " (" + in.Record +
                 "); se nessuno ci lavora piu', una prossima esecuzione lo rifara'.\n";
-    for (const RecordedInterval& left : report.Left)
+    for (const IntervalloRegistrato& left : report.Left)
         text += "Da rifare: l'intervallo " + IntervalName(left.Marker) + " (" + left.Record +
                 "); una prossima esecuzione lo rifara'.\n";
     if (!report.MarkerFault.empty())

@@ -1,7 +1,7 @@
 #include "list_comparison.h"
 
 #include "folder/file_formats.h"
-#include "list_scanner.h"
+#include "lettore_lista.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr std::size_t blockBytes = 1024 * 1024;
+constexpr std::size_t BlockBytes = 1024 * 1024;
 
 // The bytes a run writes for the list, a block at a time, as many times
 // over as asked for.
-class ListBytes {
+class ByteLista {
 public:
-    explicit ListBytes(const _myElement* list) : List(list), Node(list), Block(new char[blockBytes]) {}
+    explicit ByteLista(const _myElement* list) : List(list), Node(list), Block(new char[BlockBytes]) {}
 
     // Empty at the end of the list.
     std::string_view Next()
     {
-        return {Block.get(), EncodeList(Node, Count, Block.get(), blockBytes)};
+        return {Block.get(), EncodeList(Node, Count, Block.get(), BlockBytes)};
     }
 
     void Restart()
@@ -37,21 +37,21 @@ private:
     std::unique_ptr<char[]> Block;
 };
 
-class FileBytes {
+class ByteFile {
 public:
-    explicit FileBytes(File& file) : Read(file), Block(new char[blockBytes]) {}
+    explicit ByteFile(FileAperto& file) : Read(file), Block(new char[BlockBytes]) {}
 
     // Empty at the end of the file.
-    Status Next(std::string_view& bytes)
+    Esito Next(std::string_view& bytes)
     {
         std::size_t got = 0;
-        const Status read = Read.Read(Block.get(), blockBytes, got);
+        const Esito read = Read.Read(Block.get(), BlockBytes, got);
         bytes = std::string_view(Block.get(), got);
         return read;
     }
 
 private:
-    File& Read;
+    FileAperto& Read;
     std::unique_ptr<char[]> Block;
 };
 
@@ -61,7 +61,7 @@ std::string Bytes(std::uint64_t count)
 }
 
 // What the first comparison found.
-struct Comparison {
+struct Confronto {
     // The file's first byte that differs from the list's bytes, or its size
     // when it is a run of whole copies of them, perhaps cut short.
     std::uint64_t Difference = 0;
@@ -73,13 +73,13 @@ struct Comparison {
     std::uint64_t FileSize = 0;
 };
 
-Status Compare(File& file, const _myElement* list, const std::function<void(double)>& compared, Comparison& result)
+Esito Compare(FileAperto& file, const _myElement* list, const std::function<void(double)>& compared, Confronto& result)
 {
-    if (const Status sized = file.Size(result.FileSize); !sized.ok())
+    if (const Esito sized = file.Size(result.FileSize); !sized.ok())
         return sized;
     const auto fileSize = static_cast<double>(result.FileSize);
-    ListBytes expected(list);
-    FileBytes actual(file);
+    ByteLista expected(list);
+    ByteFile actual(file);
     std::string_view want;
     std::string_view have;
     std::uint64_t offset = 0;
@@ -89,20 +89,20 @@ Status Compare(File& file, const _myElement* list, const std::function<void(doub
             ++result.Copies;
             result.ListSize = offset - copyStart;
             if (have.empty())
-                if (const Status read = actual.Next(have); !read.ok())
+                if (const Esito read = actual.Next(have); !read.ok())
                     return read;
             // An empty list would repeat for ever.
             if (have.empty() || result.ListSize == 0) {
                 result.Difference = offset;
                 result.Differs = !have.empty();
-                return Status();
+                return Esito();
             }
             expected.Restart();
             copyStart = offset;
             want = expected.Next();
         }
         if (have.empty()) {
-            if (const Status read = actual.Next(have); !read.ok())
+            if (const Esito read = actual.Next(have); !read.ok())
                 return read;
             compared(fileSize > 0 ? std::min(1.0, static_cast<double>(offset) / fileSize) : 1);
             if (have.empty())
@@ -128,22 +128,22 @@ Status Compare(File& file, const _myElement* list, const std::function<void(doub
     }
     if (!result.Differs)
         result.Difference = offset;
-    return Status();
+    return Esito();
 }
 
 // The file read again from its start, for the first fault of its form and
 // the line of the first difference.
-Status Scan(FileSystem& files, const std::string& name, std::uint64_t difference, ListScanner& scanner,
+Esito Scan(SistemaFile& files, const std::string& name, std::uint64_t difference, LettoreLista& scanner,
             std::uint64_t& differenceLine)
 {
-    std::unique_ptr<File> file;
-    if (const Status opened = files.OpenForReading(name, false, file); !opened.ok())
+    std::unique_ptr<FileAperto> file;
+    if (const Esito opened = files.OpenForReading(name, false, file); !opened.ok())
         return opened;
-    FileBytes actual(*file);
+    ByteFile actual(*file);
     std::uint64_t offset = 0;
     differenceLine = 0;
     for (std::string_view have; !scanner.Faulty();) {
-        if (const Status read = actual.Next(have); !read.ok())
+        if (const Esito read = actual.Next(have); !read.ok())
             return read;
         if (have.empty())
             break;
@@ -160,20 +160,20 @@ Status Scan(FileSystem& files, const std::string& name, std::uint64_t difference
     if (differenceLine == 0)
         differenceLine = scanner.Line();
     scanner.End();
-    return Status();
+    return Esito();
 }
 
 }  // namespace
 
-std::string ListFileFault(FileSystem& files, const std::string& name, const _myElement* list,
+std::string ListFileFault(SistemaFile& files, const std::string& name, const _myElement* list,
                           const std::function<void(double)>& compared)
 {
-    std::unique_ptr<File> file;
-    if (const Status opened = files.OpenForReading(name, false, file); !opened.ok())
-        return opened.code() == Status::Code::notFound ? "manca" : Status::Failure("non si legge", opened).Text();
-    Comparison comparison;
-    if (const Status read = Compare(*file, list, compared, comparison); !read.ok())
-        return Status::Failure("non si legge", read).Text();
+    std::unique_ptr<FileAperto> file;
+    if (const Esito opened = files.OpenForReading(name, false, file); !opened.ok())
+        return opened.code() == Esito::Codice::NotFound ? "manca" : Esito::failure("non si legge", opened).text();
+    Confronto comparison;
+    if (const Esito read = Compare(*file, list, compared, comparison); !read.ok())
+        return Esito::failure("non si legge", read).text();
     file.reset();
     compared(1);
     const std::string lengths = Bytes(comparison.FileSize) + " invece di " + Bytes(comparison.ListSize);
@@ -186,10 +186,10 @@ std::string ListFileFault(FileSystem& files, const std::string& name, const _myE
     if (!comparison.Differs && comparison.Copies == 0)
         return "troppo corto: " + lengths;
 
-    ListScanner scanner;
+    LettoreLista scanner;
     std::uint64_t line = 0;
-    if (const Status read = Scan(files, name, comparison.Difference, scanner, line); !read.ok())
-        return Status::Failure("non si legge", read).Text();
+    if (const Esito read = Scan(files, name, comparison.Difference, scanner, line); !read.ok())
+        return Esito::failure("non si legge", read).text();
     const std::string where = "dal byte " + std::to_string(comparison.Difference + 1) + " (riga " +
                               std::to_string(line) + ")";
     const std::string fault = scanner.Faulty() ? "; " + scanner.FaultText() : "";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/file_system.h"
+#include "folder/sistema_file.h"
 #include "lists/element.h"
 
 #include <functional>
@@ -11,5 +11,5 @@
 // Gives nothing when the file holds exactly those bytes, or else what is
 // wrong with it, in Italian, in one line. `compared` follows the share of
 // the file read so far, from 0 to 1.
-std::string ListFileFault(FileSystem& files, const std::string& name, const _myElement* list,
+std::string ListFileFault(SistemaFile& files, const std::string& name, const _myElement* list,
                           const std::function<void(double)>& compared);

@@ -40,10 +40,10 @@ std::string IntervalName(std::uint64_t marker)
     return std::to_string(marker == 0 ? 0 : marker + 1) + "  -  " + std::to_string(marker + IntervalSize);
 }
 
-std::string ProgressLine(const BatchFigures& figures, std::size_t width)
+std::string ProgressLine(const CifreLotto& figures, std::size_t width)
 {
     double work = static_cast<double>(figures.Written);
-    for (const RunInFlight& run : figures.Runs)
+    for (const EsecuzioneInCorso& run : figures.Runs)
         work += run.Done;
     const double rate = figures.Seconds > 0 ? work / figures.Seconds : 0;
 
@@ -57,9 +57,9 @@ std::string ProgressLine(const BatchFigures& figures, std::size_t width)
         line += "nessuno in corso";
     } else {
         // The lowest interval in flight: the one the folder's next gap waits for.
-        const RunInFlight& lowest = *std::min_element(
+        const EsecuzioneInCorso& lowest = *std::min_element(
             figures.Runs.begin(), figures.Runs.end(),
-            [](const RunInFlight& a, const RunInFlight& b) { return a.Marker < b.Marker; });
+            [](const EsecuzioneInCorso& a, const EsecuzioneInCorso& b) { return a.Marker < b.Marker; });
         line += IntervalName(lowest.Marker) + ": " +
                 (lowest.Done < 1 ? std::to_string(static_cast<int>(lowest.Done * 100)) + "%" : "in scrittura");
         if (figures.Runs.size() > 1)

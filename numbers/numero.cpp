@@ -1,18 +1,18 @@
 #include "numero.h"
 
-numero::numero(int n) : base(limbBase), high(0), low(n)
+numero::numero(int n) : base(LimbBase), high(0), low(n)
 {
-    if (n >= limbBase) {
-        high = n / limbBase;
-        low = n % limbBase;
+    if (n >= LimbBase) {
+        high = n / LimbBase;
+        low = n % LimbBase;
     }
 }
 
 numero& numero::operator=(int n)
 {
-    if (n >= limbBase) {
-        high = n / limbBase;
-        low = n % limbBase;
+    if (n >= LimbBase) {
+        high = n / LimbBase;
+        low = n % LimbBase;
     } else {
         high = 0;
         low = n;
@@ -28,7 +28,7 @@ int numero::toInt() const
 numero numero::operator+(const numero& b) const
 {
     const int s = low + b.low;
-    return numero(high + b.high + s / limbBase, s % limbBase);
+    return numero(high + b.high + s / LimbBase, s % LimbBase);
 }
 
 numero numero::operator++()
@@ -42,10 +42,10 @@ numero numero::operator-(const numero& b) const
     numero r = *this + numero(-b.high, -b.low);
     if (r.high > 0 && r.low < 0) {
         --r.high;
-        r.low += limbBase;
+        r.low += LimbBase;
     } else if (r.high < 0 && r.low > 0) {
         ++r.high;
-        r.low -= limbBase;
+        r.low -= LimbBase;
     }
     return r;
 }
@@ -62,7 +62,7 @@ void numero::dropDigit(int& digit)
     digit = low % 10;
     const int h = high % 10;
     high /= 10;
-    low = low / 10 + (h * limbBase) / 10;
+    low = low / 10 + (h * LimbBase) / 10;
 }
 
 int numero::digitCount() const
@@ -131,13 +131,13 @@ bool operator==(const numero& a, int n)
 bool numero::pushDigit(int digit)
 {
     const int largestHigh = 2147483647;
-    if (high < 0 || low < 0 || low >= limbBase || high > largestHigh / 10)
+    if (high < 0 || low < 0 || low >= LimbBase || high > largestHigh / 10)
         return false;
     const int lowTimesTen = low * 10 + digit;
-    const int carry = lowTimesTen / limbBase;
+    const int carry = lowTimesTen / LimbBase;
     if (high == largestHigh / 10 && carry > largestHigh % 10)
         return false;
     high = high * 10 + carry;
-    low = lowTimesTen % limbBase;
+    low = lowTimesTen % LimbBase;
     return true;
 }

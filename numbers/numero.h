@@ -12,15 +12,15 @@ public:
     // Every value's base. The arithmetic uses the constant rather than the
     // field, which always holds it, so that the compiler can divide by it
     // without a division instruction.
-    static constexpr int limbBase = 100000000;
+    static constexpr int LimbBase = 100000000;
 
     int base;
     int high;
     int low;
 
-    numero() : base(limbBase), high(0), low(0) {}
+    numero() : base(LimbBase), high(0), low(0) {}
     numero(int n);
-    numero(int h, int l) : base(limbBase), high(h), low(l) {}
+    numero(int h, int l) : base(LimbBase), high(h), low(l) {}
     explicit numero(const char* text);
     numero(const numero& b) = default;
 

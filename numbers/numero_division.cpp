@@ -76,7 +76,7 @@ numero divideBySmall(numero x, int y, numero& remainder)
     const int unit = y <= 214748 ? 10000 : 10;
     int r = x.high % y;
     int q = 0;
-    for (int weight = numero::limbBase / unit; weight >= 1; weight /= unit) {
+    for (int weight = numero::LimbBase / unit; weight >= 1; weight /= unit) {
         const int t = r * unit + (x.low / weight) % unit;
         q = q * unit + t / y;
         r = t % y;

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-numero::numero(const char* text) : base(limbBase), high(0), low(0)
+numero::numero(const char* text) : base(LimbBase), high(0), low(0)
 {
     numero t(0);
     for (int i = 0; i < 30 && text[i] != '\0'; ++i) {
@@ -41,7 +41,7 @@ std::ostream& operator<<(std::ostream& out, const numero& v)
         return out << v.low;
     out << v.high;
     const int magnitude = v.low < 0 ? -v.low : v.low;
-    for (int w = magnitude == 0 ? 1 : magnitude; w < numero::limbBase / 10; w *= 10)
+    for (int w = magnitude == 0 ? 1 : magnitude; w < numero::LimbBase / 10; w *= 10)
         out << "0";
     return out << magnitude;
 }

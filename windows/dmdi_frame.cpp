@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr const char* helpText =
+constexpr const char* HelpText =
     "Questo programma calcola i quinzoli facendo uso\ndel crivello di Eratostene. In pratica ripete ciclicamente "
     "le seguenti operazioni: \n\n1) crea una pagina di numeri consecutivi di 1000 elementi\n2) selezionando uno ad "
     "uno i numeri primi gia' calcolati elimina tutti quelli\n   della pagina che sono divisibili per quello "
     "scelto.\n3) aggiunge i quinzoli rimasti a quelli gia' calcolati.";
 
 // Asked of the thread start; it gives a run the room it really needs.
-constexpr std::size_t workerStackSize = 4096;
+constexpr std::size_t WorkerStackSize = 4096;
 
 }  // namespace
 
@@ -72,7 +72,7 @@ numero DMDIFrame::GetProgress() const
 
 void DMDIFrame::StartWorker()
 {
-    if (StartThread(WorkerEntry, workerStackSize, static_cast<Proprietario*>(this)))
+    if (StartThread(WorkerEntry, WorkerStackSize, static_cast<Proprietario*>(this)))
         return;
     const char* const failure = "Errore: impossibile avviare un nuovo intervallo; il sistema non ha risorse per un "
                                 "altro thread.";
@@ -107,7 +107,7 @@ void DMDIFrame::CmEsci()
 
 void DMDIFrame::CmAiuto()
 {
-    MessageBox(helpText);
+    MessageBox(HelpText);
 }
 
 void DMDIFrame::CmAbout()

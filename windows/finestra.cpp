@@ -1,7 +1,7 @@
 #include "finestra.h"
 
 namespace {
-constexpr const char* face = "Times New Roman";
+constexpr const char* Face = "Times New Roman";
 }
 
 const TResponseTable Finestra::Table{&TMDIChild::Table, {
@@ -12,8 +12,8 @@ Finestra::Finestra(TMDIClient& parent, stringa title) : TMDIChild(parent, title.
 {
     Attr.Style |= WS_BORDER | WS_VSCROLL | WS_HSCROLL;
     Attr.ExStyle |= WS_EX_CLIENTEDGE;
-    NormalFont = std::make_unique<TFont>(face, 20, 8);
-    SmallFont = std::make_unique<TFont>(face, 18, 6);
-    LargeFont = std::make_unique<TFont>(face, 90, 35);
-    MediumFont = std::make_unique<TFont>(face, 50, 15);
+    NormalFont = std::make_unique<TFont>(Face, 20, 8);
+    SmallFont = std::make_unique<TFont>(Face, 18, 6);
+    LargeFont = std::make_unique<TFont>(Face, 90, 35);
+    MediumFont = std::make_unique<TFont>(Face, 50, 15);
 }

@@ -84,7 +84,7 @@ char* FormatNumber(char* out, numero v)
         return std::to_chars(out, out + 12, v.low).ptr;
     out = std::to_chars(out, out + 12, v.high).ptr;
     const int magnitude = v.low < 0 ? -v.low : v.low;
-    for (int w = magnitude == 0 ? 1 : magnitude; w < numero::limbBase / 10; w *= 10)
+    for (int w = magnitude == 0 ? 1 : magnitude; w < numero::LimbBase / 10; w *= 10)
         *out++ = '0';
     return std::to_chars(out, out + 12, magnitude).ptr;
 }
@@ -92,7 +92,7 @@ char* FormatNumber(char* out, numero v)
 namespace {
 
 // The text of 00 to 99.
-constexpr auto digitPairs = [] {
+constexpr auto DigitPairs = [] {
     std::array<char, 200> pairs{};
     for (int n = 0; n < 100; ++n) {
         pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
@@ -101,8 +101,8 @@ constexpr auto digitPairs = [] {
     return pairs;
 }();
 
-constexpr int tailDigits = 4;
-constexpr int tailBase = 10000;
+constexpr int TailDigits = 4;
+constexpr int TailBase = 10000;
 
 }  // namespace
 
@@ -116,8 +116,8 @@ std::size_t EncodeList(const _myElement*& node, int& count, char* block, std::si
     char* out = block;
     for (; node != nullptr && static_cast<std::size_t>(out - block) + ListEntryBytes <= size; node = node->Next) {
         const numero& v = node->Value;
-        const std::int64_t leading = std::int64_t(v.high) * (numero::limbBase / tailBase) + v.low / tailBase;
-        if (v.high < 0 || v.low < 0 || v.low >= numero::limbBase || leading == 0) {
+        const std::int64_t leading = std::int64_t(v.high) * (numero::LimbBase / TailBase) + v.low / TailBase;
+        if (v.high < 0 || v.low < 0 || v.low >= numero::LimbBase || leading == 0) {
             out = FormatNumber(out, v);
         } else {
             if (leading != leadValue) {
@@ -127,10 +127,10 @@ std::size_t EncodeList(const _myElement*& node, int& count, char* block, std::si
             // A whole entry fits, so the fixed-size copy stays in the block.
             std::memcpy(out, lead, 16);
             out += leadLength;
-            const int tail = v.low % tailBase;
-            std::memcpy(out, &digitPairs[static_cast<std::size_t>(2 * (tail / 100))], 2);
-            std::memcpy(out + 2, &digitPairs[static_cast<std::size_t>(2 * (tail % 100))], 2);
-            out += tailDigits;
+            const int tail = v.low % TailBase;
+            std::memcpy(out, &DigitPairs[static_cast<std::size_t>(2 * (tail / 100))], 2);
+            std::memcpy(out + 2, &DigitPairs[static_cast<std::size_t>(2 * (tail % 100))], 2);
+            out += TailDigits;
         }
         *out++ = '\t';
         if (++count % 10 == 0) {

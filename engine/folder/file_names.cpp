@@ -10,9 +10,9 @@
 
 namespace {
 
-const std::string temporaryMark = ".nuovo-";
-constexpr std::size_t temporaryLetters = 6;
-const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const std::string TemporaryMark = ".nuovo-";
+constexpr std::size_t TemporaryLetters = 6;
+const char* const Letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 std::string Text(numero n)
 {
@@ -35,10 +35,10 @@ bool ParseNumber(const std::string& name, std::size_t& at, numero& n)
 std::string RandomLetters()
 {
     thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, std::char_traits<char>::length(letters) - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, std::char_traits<char>::length(Letters) - 1);
     std::string name;
-    for (std::size_t i = 0; i < temporaryLetters; ++i)
-        name += letters[pick(random)];
+    for (std::size_t i = 0; i < TemporaryLetters; ++i)
+        name += Letters[pick(random)];
     return name;
 }
 
@@ -47,7 +47,7 @@ std::string RandomLetters()
 bool EndsInLetters(const std::string& name, const std::string& mark, std::string& rest)
 {
     const std::size_t at = name.rfind(mark);
-    if (at == std::string::npos || name.size() - at - mark.size() != temporaryLetters)
+    if (at == std::string::npos || name.size() - at - mark.size() != TemporaryLetters)
         return false;
     rest = name.substr(0, at);
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + mark.size()), name.end(),
@@ -128,7 +128,7 @@ bool ParseClaimRecordName(const std::string& name, numero& marker)
 
 std::string TemporaryName(const std::string& finalName)
 {
-    return finalName + temporaryMark + RandomLetters();
+    return finalName + TemporaryMark + RandomLetters();
 }
 
 bool IsTemporaryName(const std::string& name)
@@ -136,6 +136,6 @@ bool IsTemporaryName(const std::string& name)
     std::string finalName;
     numero n;
     bool primeList = false;
-    return EndsInLetters(name, temporaryMark, finalName) &&
+    return EndsInLetters(name, TemporaryMark, finalName) &&
            (finalName == MarkerFileName() || ParseListFileName(finalName, n, primeList));
 }

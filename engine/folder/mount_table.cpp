@@ -37,7 +37,7 @@ bool Contains(const std::string& point, const std::string& path)
     return path.starts_with(point) && (path.size() == point.size() || path[point.size()] == '/');
 }
 
-bool HasOption(const Mount& mount, std::string_view option)
+bool HasOption(const Montaggio& mount, std::string_view option)
 {
     for (const std::string_view given : Split(mount.Options, ','))
         if (given == option)
@@ -47,7 +47,7 @@ bool HasOption(const Mount& mount, std::string_view option)
 
 }  // namespace
 
-bool FindMount(std::string_view mountInfo, const std::string& path, Mount& mount)
+bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& mount)
 {
     bool found = false;
     for (const std::string_view line : Split(mountInfo, '\n')) {
@@ -70,7 +70,7 @@ bool FindMount(std::string_view mountInfo, const std::string& path, Mount& mount
     return found;
 }
 
-std::string LocksKeptToEachClient(const Mount& mount)
+std::string LocksKeptToEachClient(const Montaggio& mount)
 {
     // FUSE file systems that take no locks: the kernel keeps them locally.
     for (const char* type : {"sshfs", "s3fs", "rclone"})

@@ -6,29 +6,29 @@
 
 namespace {
 
-struct Remembered {
-    FileStamp Stamp;
+struct ListaRicordata {
+    ImprontaFile Stamp;
     std::vector<numero> Numbers;
 };
 
 // Never destroyed: runs still working while the process ends may use it.
-struct Memory {
+struct Memoria {
     std::mutex Guard;
-    std::shared_ptr<const Remembered> Last;
+    std::shared_ptr<const ListaRicordata> Last;
 };
 
-Memory& TheMemory()
+Memoria& TheMemory()
 {
-    static auto* memory = new Memory;
+    static auto* memory = new Memoria;
     return *memory;
 }
 
 }  // namespace
 
-bool AppendRememberedPrimes(const FileStamp& stamp, _myElement*& primes, _myElement*& primesTail)
+bool AppendRememberedPrimes(const ImprontaFile& stamp, _myElement*& primes, _myElement*& primesTail)
 {
-    Memory& memory = TheMemory();
-    std::shared_ptr<const Remembered> last;
+    Memoria& memory = TheMemory();
+    std::shared_ptr<const ListaRicordata> last;
     {
         const std::lock_guard lock(memory.Guard);
         last = memory.Last;
@@ -40,13 +40,13 @@ bool AppendRememberedPrimes(const FileStamp& stamp, _myElement*& primes, _myElem
     return true;
 }
 
-void RememberPrimes(const FileStamp& stamp, const _myElement* list)
+void RememberPrimes(const ImprontaFile& stamp, const _myElement* list)
 {
-    auto remembered = std::make_shared<Remembered>();
+    auto remembered = std::make_shared<ListaRicordata>();
     remembered->Stamp = stamp;
     for (; list != nullptr; list = list->Next)
         remembered->Numbers.push_back(list->Value);
-    Memory& memory = TheMemory();
+    Memoria& memory = TheMemory();
     const std::lock_guard lock(memory.Guard);
     memory.Last = std::move(remembered);
 }

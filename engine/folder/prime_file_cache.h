@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/file_system.h"
+#include "folder/sistema_file.h"
 #include "lists/element.h"
 
 // The numbers of a prime list file as the process last read them, so that
@@ -10,8 +10,8 @@
 
 // Appends the numbers read from the file in this state; false, and nothing
 // appended, when the file was not read in this state.
-bool AppendRememberedPrimes(const FileStamp& stamp, _myElement*& primes, _myElement*& primesTail);
+bool AppendRememberedPrimes(const ImprontaFile& stamp, _myElement*& primes, _myElement*& primesTail);
 
 // Remembers the list as read from the file in this state, in place of any
 // list remembered before.
-void RememberPrimes(const FileStamp& stamp, const _myElement* list);
+void RememberPrimes(const ImprontaFile& stamp, const _myElement* list);

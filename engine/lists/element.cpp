@@ -4,42 +4,42 @@
 
 #include <vector>
 
-constinit thread_local ElementPool elementPool;
+constinit thread_local RiservaElementi ThisThreadPool;
 
 namespace {
 
 // The blocks of the calling thread's pool. Reached only when the pool grows,
 // so the guard of this thread_local costs nothing per node; it gives the
 // blocks back when the thread ends.
-class ThreadBlocks {
+class BlocchiThread {
 public:
-    ThreadBlocks() = default;
-    ThreadBlocks(const ThreadBlocks&) = delete;
-    ThreadBlocks& operator=(const ThreadBlocks&) = delete;
+    BlocchiThread() = default;
+    BlocchiThread(const BlocchiThread&) = delete;
+    BlocchiThread& operator=(const BlocchiThread&) = delete;
 
-    ~ThreadBlocks()
+    ~BlocchiThread()
     {
-        elementPool = {};
-        for (void* block : blocks_)
+        ThisThreadPool = {};
+        for (void* block : Blocks)
             GiveMemoryBlock(block);
     }
 
-    void Add(void* block) { blocks_.push_back(block); }
+    void Add(void* block) { Blocks.push_back(block); }
 
 private:
-    std::vector<void*> blocks_;
+    std::vector<void*> Blocks;
 };
 
-thread_local ThreadBlocks threadBlocks;
+thread_local BlocchiThread ThisThreadBlocks;
 
 }  // namespace
 
 void GrowElementPool()
 {
     void* block = TakeMemoryBlock();
-    threadBlocks.Add(block);
-    elementPool.next = static_cast<_myElement*>(block);
-    elementPool.end = elementPool.next + memoryBlockBytes / sizeof(_myElement);
+    ThisThreadBlocks.Add(block);
+    ThisThreadPool.Next = static_cast<_myElement*>(block);
+    ThisThreadPool.End = ThisThreadPool.Next + MemoryBlockBytes / sizeof(_myElement);
 }
 
 void AppendPrime(_myElement*& primes, _myElement*& primesTail, _myElement* node)

@@ -18,41 +18,41 @@ static_assert(sizeof(_myElement) <= 32);
 // are a few instructions inline. The record is constant-initialised and
 // trivially destroyed, so reaching it needs no guard; the blocks behind it
 // are handed on when the thread ends.
-struct ElementPool {
-    _myElement* free = nullptr;  // nodes given back, linked by Next
-    _myElement* next = nullptr;  // the newest block's first node never taken
-    _myElement* end = nullptr;   // the end of the newest block
+struct RiservaElementi {
+    _myElement* Free = nullptr;  // nodes given back, linked by Next
+    _myElement* Next = nullptr;  // the newest block's first node never taken
+    _myElement* End = nullptr;   // the end of the newest block
 };
-extern constinit thread_local ElementPool elementPool;
+extern constinit thread_local RiservaElementi ThisThreadPool;
 
 // Adds a block to the calling thread's pool.
 void GrowElementPool();
 
 inline _myElement* NewElement(numero value)
 {
-    ElementPool& pool = elementPool;
-    _myElement* node = pool.free;
+    RiservaElementi& pool = ThisThreadPool;
+    _myElement* node = pool.Free;
     if (node != nullptr) {
-        pool.free = node->Next;
+        pool.Free = node->Next;
     } else {
-        if (pool.next == pool.end)
+        if (pool.Next == pool.End)
             GrowElementPool();
-        node = pool.next++;
+        node = pool.Next++;
     }
     return new (node) _myElement{value, nullptr};
 }
 
 inline void ReleaseElement(_myElement* node)
 {
-    node->Next = elementPool.free;
-    elementPool.free = node;
+    node->Next = ThisThreadPool.Free;
+    ThisThreadPool.Free = node;
 }
 
 // Gives back the nodes first..last, already linked by Next, in one step.
 inline void ReleaseElements(_myElement* first, _myElement* last)
 {
-    last->Next = elementPool.free;
-    elementPool.free = first;
+    last->Next = ThisThreadPool.Free;
+    ThisThreadPool.Free = first;
 }
 
 // Gives back a list that ends in none. When no node waits to be taken, as
@@ -62,8 +62,8 @@ inline void ReleaseList(_myElement* first)
 {
     if (first == nullptr)
         return;
-    if (elementPool.free == nullptr) {
-        elementPool.free = first;
+    if (ThisThreadPool.Free == nullptr) {
+        ThisThreadPool.Free = first;
         return;
     }
     _myElement* last = first;

@@ -10,24 +10,24 @@
 namespace {
 
 // At most as many blocks as two runs hold at once are kept.
-class SpareBlocks {
+class BlocchiRiserva {
 public:
     void* Take()
     {
-        const std::lock_guard lock(mutex_);
-        if (blocks_.empty())
+        const std::lock_guard lock(Mutex);
+        if (Blocks.empty())
             return nullptr;
-        void* block = blocks_.back();
-        blocks_.pop_back();
+        void* block = Blocks.back();
+        Blocks.pop_back();
         return block;
     }
 
     void Give(void* block)
     {
         {
-            const std::lock_guard lock(mutex_);
-            if (blocks_.size() < kept) {
-                blocks_.push_back(block);
+            const std::lock_guard lock(Mutex);
+            if (Blocks.size() < Kept) {
+                Blocks.push_back(block);
                 return;
             }
         }
@@ -35,15 +35,15 @@ public:
     }
 
 private:
-    static constexpr std::size_t kept = 32;
-    std::mutex mutex_;
-    std::vector<void*> blocks_;
+    static constexpr std::size_t Kept = 32;
+    std::mutex Mutex;
+    std::vector<void*> Blocks;
 };
 
 // Never destroyed: runs still working while the process ends may use it.
-SpareBlocks& Spares()
+BlocchiRiserva& Spares()
 {
-    static auto* spares = new SpareBlocks;
+    static auto* spares = new BlocchiRiserva;
     return *spares;
 }
 
@@ -55,10 +55,10 @@ void* TakeMemoryBlock()
 {
     void* block = Spares().Take();
     if (block == nullptr) {
-        block = std::aligned_alloc(memoryBlockBytes, memoryBlockBytes);
+        block = std::aligned_alloc(MemoryBlockBytes, MemoryBlockBytes);
         if (block == nullptr)
             throw std::bad_alloc();
-        madvise(block, memoryBlockBytes, MADV_HUGEPAGE);
+        madvise(block, MemoryBlockBytes, MADV_HUGEPAGE);
     }
     return block;
 }

@@ -6,8 +6,8 @@
 // system gives them. Blocks given back are kept for the next runs of the
 // process: first touching a fresh block costs more than the sieving done
 // with it.
-constexpr std::size_t memoryBlockBytes = 2 * 1024 * 1024;
+constexpr std::size_t MemoryBlockBytes = 2 * 1024 * 1024;
 
-// A block of memoryBlockBytes, aligned to its size.
+// A block of MemoryBlockBytes, aligned to its size.
 void* TakeMemoryBlock();
 void GiveMemoryBlock(void* block);

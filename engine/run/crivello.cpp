@@ -1,6 +1,6 @@
 #include "run/crivello.h"
 
-#include "run/run_slots.h"
+#include "run/posto_esecuzione.h"
 #include "sizes/sizes.h"
 
 namespace {
@@ -18,29 +18,29 @@ void Crivello::Complain(const std::string& text) const
         Owner->ReportFailure(("Errore: " + text).c_str());
 }
 
-void Crivello::Unfinished(const Status& failure) const
+void Crivello::Unfinished(const Esito& failure) const
 {
     // Named as the progress window names it: the first million from 0.
     const numero first = LastClaimed == numero(0) ? numero(0) : LastClaimed + numero(1);
-    Complain(failure.Text() + "; l'intervallo " + Text(first) + "  -  " + Text(LastClaimed + numero(IntervalSize)) +
+    Complain(failure.text() + "; l'intervallo " + Text(first) + "  -  " + Text(LastClaimed + numero(IntervalSize)) +
              " verra' rifatto da una prossima esecuzione.");
 }
 
 bool Crivello::Run()
 {
-    NewFile file;
+    FileNuovo file;
     return Start(file) && Complete(file);
 }
 
-bool Crivello::Start(NewFile& file)
+bool Crivello::Start(FileNuovo& file)
 {
-    const RunSlot slot;
-    if (const Status claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed); !claimed.ok()) {
-        Complain(claimed.Text() + "; nessun intervallo richiesto.");
+    const PostoEsecuzione slot;
+    if (const Esito claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed); !claimed.ok()) {
+        Complain(claimed.text() + "; nessun intervallo richiesto.");
         return false;
     }
     LastClaimed = Claimed.Marker;
-    Status status = PrimesReady ? Status() : Bootstrap();
+    Esito status = PrimesReady ? Esito() : Bootstrap();
     // The bootstrap has done the first interval.
     if (status.ok() && !(LastClaimed == numero(0))) {
         _myElement* first = nullptr;
@@ -54,24 +54,24 @@ bool Crivello::Start(NewFile& file)
     if (status.ok())
         return true;
     // Let go at once, so that the next run may take the interval up again.
-    Claimed = Claim();
+    Claimed = Prenotazione();
     Unfinished(status);
     return false;
 }
 
-bool Crivello::Complete(NewFile& file)
+bool Crivello::Complete(FileNuovo& file)
 {
-    Status status = WorkFolder.PutInPlace(file);
+    Esito status = WorkFolder.PutInPlace(file);
     if (status.ok())
         status = WorkFolder.Finish(Claimed);
     if (status.ok())
         return true;
-    Claimed = Claim();
+    Claimed = Prenotazione();
     Unfinished(status);
     return false;
 }
 
-Status Crivello::Bootstrap()
+Esito Crivello::Bootstrap()
 {
     PrimesReady = true;
     if (LastClaimed >= numero(IntervalSize)) {
@@ -85,15 +85,15 @@ Status Crivello::Bootstrap()
             FreeList(Primes);
             Primes = PrimesTail = nullptr;
             ComputePrimes(numero(IntervalSize), false);
-            if (const Status stored = firstMillionOwed ? Status() : WorkFolder.WriteListFile(numero(0), Primes, true);
+            if (const Esito stored = firstMillionOwed ? Esito() : WorkFolder.WriteListFile(numero(0), Primes, true);
                 !stored.ok())
-                Complain(stored.Text() + "; i numeri primi sono stati calcolati di nuovo.");
+                Complain(stored.text() + "; i numeri primi sono stati calcolati di nuovo.");
         }
-        return Status();
+        return Esito();
     }
     IntervalEnd = LastClaimed + numero(IntervalSize);
     ComputePrimes(numero(IntervalSize), true);
-    Status written = WorkFolder.WriteListFile(numero(0), Primes, true);
+    Esito written = WorkFolder.WriteListFile(numero(0), Primes, true);
     if (written.ok())
         written = WorkFolder.WriteListFile(numero(0), NonPrimes, false);
     return written;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/folder.h"
+#include "folder/cartella.h"
 #include "lists/element.h"
 #include "numero.h"
 #include "run/proprietario.h"
@@ -24,11 +24,11 @@ public:
     numero IntervalEnd;
     Proprietario* Owner = nullptr;
     numero Progress;
-    Folder WorkFolder;
+    Cartella WorkFolder;
     // The interval this run holds while it works.
-    Claim Claimed;
+    Prenotazione Claimed;
 
-    explicit Crivello(FileSystem& files) : WorkFolder(files) {}
+    explicit Crivello(SistemaFile& files) : WorkFolder(files) {}
     ~Crivello() { ReleaseLists(); }
     Crivello(const Crivello&) = delete;
     Crivello& operator=(const Crivello&) = delete;
@@ -45,10 +45,10 @@ public:
     // while the disk takes this one's file: the interval claimed, sieved and
     // written under a new name; then the file put in place and the claim
     // let go. A run that fails in either step says why.
-    bool Start(NewFile& file);
-    bool Complete(NewFile& file);
+    bool Start(FileNuovo& file);
+    bool Complete(FileNuovo& file);
     // Fails when the first million's files could not be written.
-    Status Bootstrap();
+    Esito Bootstrap();
 
     // What a run writes, computed without the working folder. The first
     // million's primes and non-primes go to Primes and NonPrimes.
@@ -64,7 +64,7 @@ private:
     bool PrimesCover(numero limit) const;
     bool IsComposite(numero value) const;
     void Complain(const std::string& text) const;
-    void Unfinished(const Status& failure) const;
+    void Unfinished(const Esito& failure) const;
     void ReleaseLists();
 };
 

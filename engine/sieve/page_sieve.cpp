@@ -1,6 +1,6 @@
 #include "sieve/page_sieve.h"
 
-#include "sieve/sieve_state.h"
+#include "sieve/stato_crivello.h"
 #include "sizes/sizes.h"
 
 #include <cassert>
@@ -8,49 +8,49 @@
 namespace {
 
 // A number counted up one at a time on its two limbs.
-class Running {
+class Contatore {
 public:
-    explicit Running(numero from) : high_(from.high), low_(from.low) {}
+    explicit Contatore(numero from) : High(from.high), Low(from.low) {}
 
-    numero Value() const { return numero(high_, low_); }
+    numero Value() const { return numero(High, Low); }
 
     void Step()
     {
-        if (++low_ == numero::limbBase) {
-            low_ = 0;
-            ++high_;
+        if (++Low == numero::LimbBase) {
+            Low = 0;
+            ++High;
         }
     }
 
 private:
-    int high_;
-    int low_;
+    int High;
+    int Low;
 };
 
 // Distance from `from` up to `to`, for numbers less than a page or so apart.
 int Distance(numero from, numero to)
 {
-    return (to.high - from.high) * numero::limbBase + (to.low - from.low);
+    return (to.high - from.high) * numero::LimbBase + (to.low - from.low);
 }
 
 // Appends nodes to a list kept by its first and last node.
-class Appender {
+class Accodatore {
 public:
-    Appender(_myElement*& first, _myElement*& last) : first_(first), last_(last) {}
+    Accodatore(_myElement*& first, _myElement*& last) : First(first), Last(last) {}
 
     void Append(numero value)
     {
         _myElement* node = NewElement(value);
-        if (last_ == nullptr)
-            first_ = node;
+        if (Last == nullptr)
+            First = node;
         else
-            last_->Next = node;
-        last_ = node;
+            Last->Next = node;
+        Last = node;
     }
 
 private:
-    _myElement*& first_;
-    _myElement*& last_;
+    _myElement*& First;
+    _myElement*& Last;
 };
 
 }  // namespace
@@ -59,7 +59,7 @@ void BuildPage(numero start, numero end, _myElement*& page)
 {
     page = NewElement(start);
     _myElement* last = page;
-    Running n(start);
+    Contatore n(start);
     for (int count = Distance(start, end); count > 0; --count) {
         n.Step();
         last->Next = NewElement(n.Value());
@@ -67,7 +67,7 @@ void BuildPage(numero start, numero end, _myElement*& page)
     }
 }
 
-void SievePage(SieveState& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
+void SievePage(StatoCrivello& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
                bool moveNewPrimes)
 {
     if (page == nullptr || primes == nullptr)
@@ -135,8 +135,8 @@ void CollectNonPrimes(_myElement*& first, _myElement*& last, _myElement* survivo
 {
     if (!(from < bound))
         return;
-    Appender list(first, last);
-    Running running(from);
+    Accodatore list(first, last);
+    Contatore running(from);
     const int count = Distance(from, bound);
     int at = 0;
     for (const _myElement* survivor = survivors; survivor != nullptr; survivor = survivor->Next) {

@@ -13,8 +13,8 @@ constexpr unsigned cores = 4;
 
 struct Case {
     std::vector<std::string> Arguments;
-    Parsed Expected;
-    BatchRequest Request;
+    Comando Expected;
+    RichiestaLotto Request;
 };
 
 std::string Shown(const std::vector<std::string>& arguments)
@@ -25,7 +25,7 @@ std::string Shown(const std::vector<std::string>& arguments)
     return shown;
 }
 
-Parsed Parse(const std::vector<std::string>& arguments, BatchRequest& request, std::string& error)
+Comando Parse(const std::vector<std::string>& arguments, RichiestaLotto& request, std::string& error)
 {
     std::vector<std::string> words = {"generatore_zorlanda"};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -39,39 +39,39 @@ Parsed Parse(const std::vector<std::string>& arguments, BatchRequest& request, s
 TEST(Arguments, AreReadAsTheUserMeantThem)
 {
     const std::vector<Case> cases = {
-        {{"--intervalli", "3"}, Parsed::Run, {3, cores}},
-        {{"--intervalli=3", "--paralleli=2"}, Parsed::Run, {3, 2}},
-        {{"--paralleli", "1", "--intervalli", "18446744073709551615"}, Parsed::Run, {18446744073709551615u, 1}},
-        {{"--intervalli", "3", "--intervalli", "5"}, Parsed::Run, {5, cores}},
-        {{"--help"}, Parsed::Help, {}},
-        {{"-h"}, Parsed::Help, {}},
-        {{"--intervalli", "3", "--help"}, Parsed::Help, {}},
-        {{"--intervalli", "3", "-h"}, Parsed::Help, {}},
-        {{"--version"}, Parsed::Version, {}},
-        {{"--version", "--intervalli", "tre"}, Parsed::Version, {}},
-        {{"--intervalli", "0"}, Parsed::Invalid, {}},
-        {{"--intervalli", "+3"}, Parsed::Invalid, {}},
-        {{"--paralleli", "2"}, Parsed::Invalid, {}},
-        {{"--versione"}, Parsed::Invalid, {}},
-        {{"--intervalli", "3", "altro"}, Parsed::Invalid, {}},
-        {{"--verifica"}, Parsed::Run, {0, cores, Task::Check}},
-        {{"--verifica", "--paralleli", "2"}, Parsed::Run, {0, 2, Task::Check}},
-        {{"--paralleli=8", "--ripara"}, Parsed::Run, {0, 8, Task::Repair}},
-        {{"--ripara", "--ripara"}, Parsed::Run, {0, cores, Task::Repair}},
-        {{"--verifica", "--help"}, Parsed::Help, {}},
-        {{"--verifica", "--ripara"}, Parsed::Invalid, {}},
+        {{"--intervalli", "3"}, Comando::Run, {3, cores}},
+        {{"--intervalli=3", "--paralleli=2"}, Comando::Run, {3, 2}},
+        {{"--paralleli", "1", "--intervalli", "18446744073709551615"}, Comando::Run, {18446744073709551615u, 1}},
+        {{"--intervalli", "3", "--intervalli", "5"}, Comando::Run, {5, cores}},
+        {{"--help"}, Comando::Help, {}},
+        {{"-h"}, Comando::Help, {}},
+        {{"--intervalli", "3", "--help"}, Comando::Help, {}},
+        {{"--intervalli", "3", "-h"}, Comando::Help, {}},
+        {{"--version"}, Comando::Version, {}},
+        {{"--version", "--intervalli", "tre"}, Comando::Version, {}},
+        {{"--intervalli", "0"}, Comando::Invalid, {}},
+        {{"--intervalli", "+3"}, Comando::Invalid, {}},
+        {{"--paralleli", "2"}, Comando::Invalid, {}},
+        {{"--versione"}, Comando::Invalid, {}},
+        {{"--intervalli", "3", "altro"}, Comando::Invalid, {}},
+        {{"--verifica"}, Comando::Run, {0, cores, Compito::Check}},
+        {{"--verifica", "--paralleli", "2"}, Comando::Run, {0, 2, Compito::Check}},
+        {{"--paralleli=8", "--ripara"}, Comando::Run, {0, 8, Compito::Repair}},
+        {{"--ripara", "--ripara"}, Comando::Run, {0, cores, Compito::Repair}},
+        {{"--verifica", "--help"}, Comando::Help, {}},
+        {{"--verifica", "--ripara"}, Comando::Invalid, {}},
     };
     for (const Case& c : cases) {
-        BatchRequest request;
+        RichiestaLotto request;
         std::string error;
-        const Parsed parsed = Parse(c.Arguments, request, error);
+        const Comando parsed = Parse(c.Arguments, request, error);
         EXPECT_EQ(parsed, c.Expected) << Shown(c.Arguments) << ": " << error;
-        if (parsed == Parsed::Run) {
+        if (parsed == Comando::Run) {
             EXPECT_EQ(request.Intervals, c.Request.Intervals) << Shown(c.Arguments);
             EXPECT_EQ(request.Parallel, c.Request.Parallel) << Shown(c.Arguments);
             EXPECT_EQ(request.What, c.Request.What) << Shown(c.Arguments);
         }
-        EXPECT_EQ(error.empty(), parsed != Parsed::Invalid) << Shown(c.Arguments) << ": " << error;
+        EXPECT_EQ(error.empty(), parsed != Comando::Invalid) << Shown(c.Arguments) << ": " << error;
     }
 }
 
@@ -112,9 +112,9 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         {{"verifica"}, "argomento inatteso: verifica"},
     };
     for (const auto& c : cases) {
-        BatchRequest request;
+        RichiestaLotto request;
         std::string error;
-        EXPECT_EQ(Parse(c.arguments, request, error), Parsed::Invalid) << Shown(c.arguments);
+        EXPECT_EQ(Parse(c.arguments, request, error), Comando::Invalid) << Shown(c.arguments);
         EXPECT_EQ(error, c.error) << Shown(c.arguments);
     }
 }

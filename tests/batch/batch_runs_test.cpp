@@ -2,7 +2,7 @@
 // display, in the folder it is started in, checked against primesieve.
 
 #include "expected_folder.h"
-#include "folder/folder.h"
+#include "folder/cartella.h"
 #include "folder_changes.h"
 #include "oracle.h"
 #include "program_child.h"
@@ -109,8 +109,8 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
     const std::uint64_t marker = (runs + 1) * 1000000;
     for (const int interrupts : {1, 2}) {
         Empty();
-        Folder folder(PosixFileSystem());
-        auto firstMillion = std::make_unique<Claim>();
+        Cartella folder(PosixFileSystem());
+        auto firstMillion = std::make_unique<Prenotazione>();
         ASSERT_TRUE(folder.ClaimInterval(numero(10000, 0), *firstMillion).ok());
 
         FolderChanges changes;

@@ -2,7 +2,7 @@
 // claimed while the folder is read is in flight, never a gap.
 
 #include "faulty_file_system.h"
-#include "folder/folder.h"
+#include "folder/cartella.h"
 #include "folder_check.h"
 #include "run/crivello.h"
 #include "sizes/sizes.h"
@@ -23,24 +23,24 @@ class ClaimAfterListing : public FaultyFileSystem {
 public:
     ClaimAfterListing() : FaultyFileSystem({}) {}
 
-    Status List(std::vector<std::string>& names) override
+    Esito List(std::vector<std::string>& names) override
     {
-        const Status listed = FaultyFileSystem::List(names);
+        const Esito listed = FaultyFileSystem::List(names);
         if (!Claimed) {
             Claimed = true;
-            EXPECT_TRUE(Folder(PosixFileSystem()).ClaimInterval(LastSievableMarker(), Live).ok());
+            EXPECT_TRUE(Cartella(PosixFileSystem()).ClaimInterval(LastSievableMarker(), Live).ok());
         }
         return listed;
     }
 
     bool Claimed = false;
-    Claim Live;
+    Prenotazione Live;
 };
 
 TEST_F(CheckWhileRuns, IntervalClaimedWhileTheFolderIsReadIsNoGap)
 {
     ClaimAfterListing files;
-    FolderReport report;
+    RapportoCartella report;
     ASSERT_TRUE(CheckFolder(files, 1, report).ok());
     ASSERT_TRUE(files.Claimed);
     EXPECT_TRUE(report.Gaps.empty()) << ReportText(report);

@@ -2,9 +2,9 @@
 // what is whole passes, each damage is found and named, and --ripara leaves
 // the folder as complete runs leave it.
 
-#include "folder/claim_record.h"
+#include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/folder.h"
+#include "folder/scheda_prenotazione.h"
 #include "oracle.h"
 #include "program_child.h"
 #include "run/crivello.h"
@@ -264,8 +264,8 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
             WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
         }
         // A run of this process holds the interval while it lives.
-        Folder folder(PosixFileSystem());
-        Claim live;
+        Cartella folder(PosixFileSystem());
+        Prenotazione live;
         ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok()) << c.held;
         ProgramChild check({"--verifica"});
         EXPECT_EQ(check.Wait(), 0) << c.held << "\n" << check.Out << check.Err;
@@ -273,7 +273,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         ASSERT_TRUE(folder.Finish(live).ok());
     }
     WriteSoundFolder();
-    ProcessId gone;
+    IdProcesso gone;
     ASSERT_TRUE(PosixFileSystem().ThisProcess(gone).ok());
     // The same process number, given to a process started later.
     gone.Started += 1;
@@ -282,7 +282,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         // lock held: the run still works.
         const std::string name = ClaimRecordName(numero(marker));
         WriteFileBytes(name, RecordText(gone));
-        std::unique_ptr<File> held;
+        std::unique_ptr<FileAperto> held;
         ASSERT_TRUE(PosixFileSystem().OpenForUpdate(name, false, held).ok());
         ASSERT_TRUE(held->Lock(false).ok());
         ProgramChild check({"--verifica"});
@@ -290,7 +290,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         EXPECT_NE(check.Out.find("in corso: 1, da rifare: 0."), std::string::npos) << check.Out;
         std::filesystem::remove(name);
     }
-    ProcessId me;
+    IdProcesso me;
     ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
     const struct {
         const char* what;

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::vector<std::uint64_t> Pairs(const std::vector<NumberRange>& ranges)
+std::vector<std::uint64_t> Pairs(const std::vector<TrattoNumeri>& ranges)
 {
     std::vector<std::uint64_t> ends;
-    for (const NumberRange& range : ranges) {
+    for (const TrattoNumeri& range : ranges) {
         ends.push_back(range.First);
         ends.push_back(range.Last);
     }
@@ -24,7 +24,7 @@ std::vector<std::uint64_t> Values(const std::vector<numero>& numbers)
 {
     std::vector<std::uint64_t> values;
     for (const numero& n : numbers)
-        values.push_back(static_cast<std::uint64_t>(n.high) * numero::limbBase + static_cast<std::uint64_t>(n.low));
+        values.push_back(static_cast<std::uint64_t>(n.high) * numero::LimbBase + static_cast<std::uint64_t>(n.low));
     return values;
 }
 
@@ -32,7 +32,7 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
 {
     struct Case {
         const char* What;
-        std::vector<NumberRange> Covered;
+        std::vector<TrattoNumeri> Covered;
         std::uint64_t To;
         std::vector<std::uint64_t> Gaps;
         std::vector<std::uint64_t> Redo;
@@ -53,7 +53,7 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
         {"a marker ahead of the files", {{1, 1000000}}, 1500000, {1000001, 1500000}, {1000000}},
     };
     for (const Case& c : cases) {
-        FolderReport report;
+        RapportoCartella report;
         report.Gaps = Uncovered(c.Covered, 4, c.To);
         EXPECT_EQ(Pairs(report.Gaps), c.Gaps) << c.What;
         EXPECT_EQ(Values(report.Redo()), c.Redo) << c.What;
@@ -62,7 +62,7 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
 
 TEST(Gaps, AndDamagedFilesAreRedoneOnceEach)
 {
-    FolderReport report;
+    RapportoCartella report;
     report.Damaged = {{"Zorlanda0.txt", "troppo corto", 0},
                       {"numeriPrimi0.txt", "manca", 0},
                       {"Zorlanda5000001.txt", "contiene la lista 2 volte", 5000000}};

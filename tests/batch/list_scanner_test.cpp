@@ -1,7 +1,7 @@
 // The first place where a list file's bytes leave the form a run writes,
 // found whichever way the bytes come in.
 
-#include "list_scanner.h"
+#include "lettore_lista.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 const std::string tenNumbers = "4\t6\t8\t9\t10\t12\t14\t15\t16\t18\t\r\n";
 
-TEST(ListScanner, NamesTheFirstFaultWithItsByteAndLine)
+TEST(LettoreLista, NamesTheFirstFaultWithItsByteAndLine)
 {
     const struct {
         std::string Bytes;
@@ -42,7 +42,7 @@ TEST(ListScanner, NamesTheFirstFaultWithItsByteAndLine)
     for (const auto& c : cases) {
         // Whole, and a byte at a time, as blocks may end anywhere.
         for (const std::size_t piece : {c.Bytes.size(), std::size_t{1}}) {
-            ListScanner scanner;
+            LettoreLista scanner;
             for (std::size_t at = 0; at < c.Bytes.size(); at += piece)
                 scanner.Take(c.Bytes.data() + at, std::min(piece, c.Bytes.size() - at));
             scanner.End();

@@ -1,8 +1,8 @@
 // The texts a batch shows while it works and when it ends.
 
-#include "progress_display.h"
+#include "indicatore_avanzamento.h"
 #include "progress_line.h"
-#include "run_owner.h"
+#include "proprietario_lotto.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(ProgressLine, SaysWhereTheBatchStands)
 {
     const struct {
         const char* state;
-        BatchFigures figures;
+        CifreLotto figures;
         const char* line;
     } cases[] = {
         {"just started", {0, 20, false, 0, {}}, "0/20 intervalli | nessuno in corso | --/s | mancano --"},
@@ -56,8 +56,8 @@ TEST(ProgressLine, NamesTheIntervalARunReports)
         {"past 2^32", numero(42, 94967001), numero(42, 95967000), numero(467000), "4294967001  -  4295967000: 50%"},
     };
     for (const auto& r : reports) {
-        ProgressDisplay display(1, 1, true);
-        RunOwner owner(display, 0);
+        IndicatoreAvanzamento display(1, 1, true);
+        ProprietarioLotto owner(display, 0);
         owner.ReportProgress(r.start, r.end, r.pageEnd);
         testing::internal::CaptureStderr();
         display.Redraw();
@@ -68,7 +68,7 @@ TEST(ProgressLine, NamesTheIntervalARunReports)
 
 TEST(ProgressLine, FitsTheTerminal)
 {
-    const BatchFigures figures{3, 20, false, 4, {{4000000, 0.45}}};
+    const CifreLotto figures{3, 20, false, 4, {{4000000, 0.45}}};
     EXPECT_EQ(ProgressLine(figures, 30), "3/20 intervalli | 4000001  -  ");
 }
 

@@ -2,9 +2,9 @@
 // on this machine by the process itself, elsewhere by a free lock and a
 // stamp older than the lease.
 
-#include "folder/claim_record.h"
+#include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/folder.h"
+#include "folder/scheda_prenotazione.h"
 #include "oracle.h"
 #include "working_folder.h"
 
@@ -21,9 +21,9 @@ using ClaimOwners = WorkingFolder;
 
 const numero noLimit = numero(2000000000, 0);
 
-ProcessId Me()
+IdProcesso Me()
 {
-    ProcessId me;
+    IdProcesso me;
     EXPECT_TRUE(PosixFileSystem().ThisProcess(me).ok());
     return me;
 }
@@ -49,15 +49,15 @@ std::string EndedProcessRecord()
 
 TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
 {
-    const ProcessId me = Me();
-    const auto changed = [&](const std::function<void(ProcessId&)>& change) {
-        ProcessId other = me;
+    const IdProcesso me = Me();
+    const auto changed = [&](const std::function<void(IdProcesso&)>& change) {
+        IdProcesso other = me;
         change(other);
         return RecordText(other);
     };
-    const std::string restarted = changed([](ProcessId& p) { p.Started += 1; });
-    const std::string rebooted = changed([](ProcessId& p) { p.Boot = "00000000-0000-0000-0000-000000000000"; });
-    const std::string elsewhere = changed([](ProcessId& p) { p.Host = "un-altro-" + p.Host; });
+    const std::string restarted = changed([](IdProcesso& p) { p.Started += 1; });
+    const std::string rebooted = changed([](IdProcesso& p) { p.Boot = "00000000-0000-0000-0000-000000000000"; });
+    const std::string elsewhere = changed([](IdProcesso& p) { p.Host = "un-altro-" + p.Host; });
     const struct {
         const char* owner;
         std::string text;
@@ -89,13 +89,13 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
         if (c.stampOld)
             std::filesystem::last_write_time(record,
                                              std::filesystem::file_time_type::clock::now() - std::chrono::minutes(3));
-        std::unique_ptr<File> holder;
+        std::unique_ptr<FileAperto> holder;
         if (c.lockHeld) {
             ASSERT_TRUE(PosixFileSystem().OpenForUpdate(record, false, holder).ok());
             ASSERT_TRUE(holder->Lock(false).ok());
         }
-        Folder folder(PosixFileSystem());
-        Claim claim;
+        Cartella folder(PosixFileSystem());
+        Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok()) << c.owner;
         EXPECT_EQ(claim.Marker, numero(c.taken ? 3000000 : 5000000)) << c.owner;
         EXPECT_EQ(claim.Redone, c.taken) << c.owner;
@@ -112,14 +112,14 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
 // the next claim of any process to take up at once.
 TEST_F(ClaimOwners, ClaimLetGoIsTakenUpAtOnce)
 {
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     {
-        Claim claim;
+        Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
         EXPECT_EQ(FileBytes(ClaimRecordName(numero(0))), RecordText(Me()));
     }
     EXPECT_EQ(ParseRecord(FileBytes(ClaimRecordName(numero(0)))).Left, true);
-    Claim again;
+    Prenotazione again;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
     EXPECT_EQ(again.Marker, numero(0));
     EXPECT_TRUE(again.Redone);
@@ -127,8 +127,8 @@ TEST_F(ClaimOwners, ClaimLetGoIsTakenUpAtOnce)
 
 TEST(ClaimRecords, ReadBackTheOwnerTheyName)
 {
-    const ProcessId owner{"m1.esempio", "ae483d9f-2ace-41b8-9b3f-0ad58163c445", "pid:[4026531836]", 4242, 987654321};
-    const ClaimRecord read = ParseRecord(RecordText(owner));
+    const IdProcesso owner{"m1.esempio", "ae483d9f-2ace-41b8-9b3f-0ad58163c445", "pid:[4026531836]", 4242, 987654321};
+    const SchedaPrenotazione read = ParseRecord(RecordText(owner));
     EXPECT_TRUE(read.Named);
     EXPECT_FALSE(read.Left);
     EXPECT_EQ(read.Owner.Host, owner.Host);

@@ -29,23 +29,23 @@ public:
 
     explicit FaultyFileSystem(std::vector<Fault> faults) : Faults(std::move(faults)) {}
 
-    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         return Named(Real().OpenForReading(name, followLink, file), name, file);
     }
-    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
     {
         return Named(Real().OpenForUpdate(name, create, file), name, file);
     }
-    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
         return Around(Find(Call::Create, name), [&] { return Named(Real().CreateNew(name, file), name, file); });
     }
-    Status Rename(const std::string& from, const std::string& to) override
+    Esito Rename(const std::string& from, const std::string& to) override
     {
         return Around(Find(Call::Rename, to), [&] { return Real().Rename(from, to); });
     }
-    Status Remove(const std::string& name) override
+    Esito Remove(const std::string& name) override
     {
         return Around(Find(Call::Remove, name), [&] { return Real().Remove(name); });
     }
@@ -54,11 +54,11 @@ private:
     // A real file that knows its name, to find the faults meant for it.
     class FaultyFile : public ForwardingFile {
     public:
-        FaultyFile(FaultyFileSystem& files, std::string name, std::unique_ptr<File> real)
+        FaultyFile(FaultyFileSystem& files, std::string name, std::unique_ptr<FileAperto> real)
             : ForwardingFile(std::move(real)), Files(files), Name(std::move(name))
         {
         }
-        Status Write(const char* data, std::size_t size) override
+        Esito Write(const char* data, std::size_t size) override
         {
             const Fault* fault = Files.Find(Call::Write, Name);
             if (fault == nullptr || Written + size <= fault->afterBytes) {
@@ -66,18 +66,18 @@ private:
                 return Real->Write(data, size);
             }
             const auto room = static_cast<std::size_t>(fault->afterBytes - std::min(Written, fault->afterBytes));
-            if (const Status part = Real->Write(data, room); !part.ok())
+            if (const Esito part = Real->Write(data, room); !part.ok())
                 return part;
             Written += room;
             if (fault->effect != Effect::Fail)
                 raise(SIGKILL);
             return SystemFailure("write", fault->error);
         }
-        Status Sync() override
+        Esito Sync() override
         {
             return Around(Files.Find(Call::Sync, Name), [&] { return Real->Sync(); });
         }
-        Status Lock(bool wait) override
+        Esito Lock(bool wait) override
         {
             return Around(Files.Find(Call::Lock, Name), [&] { return Real->Lock(wait); });
         }
@@ -97,13 +97,13 @@ private:
     }
 
     template <class Do>
-    static Status Around(const Fault* fault, Do real)
+    static Esito Around(const Fault* fault, Do real)
     {
         if (fault && fault->effect == Effect::Fail)
             return SystemFailure("call", fault->error);
         if (fault && fault->effect == Effect::KillBefore)
             raise(SIGKILL);
-        const Status status = real();
+        const Esito status = real();
         if (fault && fault->effect == Effect::KillAfter)
             raise(SIGKILL);
         if (fault && fault->effect == Effect::FailAfter)
@@ -111,7 +111,7 @@ private:
         return status;
     }
 
-    Status Named(Status status, const std::string& name, std::unique_ptr<File>& file)
+    Esito Named(Esito status, const std::string& name, std::unique_ptr<FileAperto>& file)
     {
         if (status.ok())
             file = std::make_unique<FaultyFile>(*this, name, std::move(file));

@@ -5,9 +5,9 @@
 // gone never reads as a missing one.
 
 #include "engine_lists.h"
-#include "folder/claim_record.h"
+#include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/folder.h"
+#include "folder/scheda_prenotazione.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
 #include "working_folder.h"
@@ -40,11 +40,11 @@ public:
 
     explicit AnotherClient(Act act) : What(std::move(act)) {}
 
-    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         return Met(name, file, [&] { return Real().OpenForReading(name, followLink, file); });
     }
-    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
     {
         return Met(name, file, [&] { return Real().OpenForUpdate(name, create, file); });
     }
@@ -52,8 +52,8 @@ public:
 private:
     class GoneFile : public ForwardingFile {
     public:
-        GoneFile(std::unique_ptr<File> real, const Act& act) : ForwardingFile(std::move(real)), What(act) {}
-        Status Read(char*, std::size_t, std::size_t& got) override
+        GoneFile(std::unique_ptr<FileAperto> real, const Act& act) : ForwardingFile(std::move(real)), What(act) {}
+        Esito Read(char*, std::size_t, std::size_t& got) override
         {
             got = 0;
             What.act();
@@ -65,7 +65,7 @@ private:
     };
 
     template <class Open>
-    Status Met(const std::string& name, std::unique_ptr<File>& file, Open open)
+    Esito Met(const std::string& name, std::unique_ptr<FileAperto>& file, Open open)
     {
         if (name != What.name || Opens >= What.opens)
             return open();
@@ -74,7 +74,7 @@ private:
             What.act();
             return open();
         }
-        const Status opened = open();
+        const Esito opened = open();
         if (opened.ok())
             file = std::make_unique<GoneFile>(std::move(file), What);
         return opened;
@@ -93,7 +93,7 @@ void Replace(const std::string& name, const std::string& text)
 
 TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
 {
-    ProcessId me;
+    IdProcesso me;
     ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
     const std::string record = ClaimRecordName(numero(3000000));
     const auto remove = [&] { std::filesystem::remove(record); };
@@ -125,16 +125,16 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         if (c.act.name == record)
             WriteFileBytes(record, LeftRecordText());
         AnotherClient files(c.act);
-        Folder folder(files);
-        Claim claim;
-        const Status claimed = folder.ClaimInterval(noLimit, claim);
+        Cartella folder(files);
+        Prenotazione claim;
+        const Esito claimed = folder.ClaimInterval(noLimit, claim);
         if (c.claimed == 0) {
             EXPECT_FALSE(claimed.ok()) << c.what;
-            EXPECT_NE(claimed.Text().find("impossibile leggere ultimo.txt"), std::string::npos) << claimed.Text();
+            EXPECT_NE(claimed.text().find("impossibile leggere ultimo.txt"), std::string::npos) << claimed.text();
             EXPECT_EQ(FileBytes("ultimo.txt"), "5000000") << c.what;
             continue;
         }
-        ASSERT_TRUE(claimed.ok()) << c.what << ": " << claimed.Text();
+        ASSERT_TRUE(claimed.ok()) << c.what << ": " << claimed.text();
         EXPECT_EQ(claim.Marker, numero(c.claimed)) << c.what;
         EXPECT_EQ(claim.Redone, c.redone) << c.what;
         // A record taken over names this process in its next generation.
@@ -147,7 +147,7 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
 class NewFileRemoved : public AnotherClient {
 public:
     NewFileRemoved() : AnotherClient({}) {}
-    Status Rename(const std::string& from, const std::string& to) override
+    Esito Rename(const std::string& from, const std::string& to) override
     {
         if (Renames++ == 0)
             std::filesystem::remove(from);
@@ -162,12 +162,12 @@ TEST_F(GoneMeanwhile, NewFileRemovedByAnotherRunIsWrittenAgain)
 {
     {
         NewFileRemoved files;
-        ASSERT_TRUE(Folder(files).WriteMarker(numero(3000000)).ok());
+        ASSERT_TRUE(Cartella(files).WriteMarker(numero(3000000)).ok());
     }
     const OwnedList list(NonPrimesBetween(5000000, 5000100));
     {
         NewFileRemoved files;
-        ASSERT_TRUE(Folder(files).WriteListFile(numero(5000001), list.first, false).ok());
+        ASSERT_TRUE(Cartella(files).WriteListFile(numero(5000001), list.first, false).ok());
     }
     EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
     EXPECT_EQ(FileBytes("Zorlanda5000001.txt"), ListFileBytes(NonPrimesBetween(5000000, 5000100)));

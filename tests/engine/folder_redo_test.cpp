@@ -2,8 +2,8 @@
 // run left unfinished, and its files are written whole whatever they held.
 
 #include "engine_lists.h"
+#include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/folder.h"
 #include "oracle.h"
 #include "working_folder.h"
 
@@ -23,13 +23,13 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     WriteFileBytes("Zorlanda3000001.txt", "3000000\t3000001\t30");
     WriteFileBytes("Zorlanda0.txt", "4\t6\t4\t6\t");
     WriteFileBytes("numeriPrimi0.txt", "2\t3\t5\t2\t");
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     ASSERT_TRUE(folder.MarkForRedo(numero(3000000)).ok());
     ASSERT_TRUE(folder.MarkForRedo(numero(0)).ok());
     EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
 
     const OwnedList list({4, 6, 8});
-    Claim first;
+    Prenotazione first;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, first).ok());
     EXPECT_EQ(first.Marker, numero(0));
     EXPECT_TRUE(first.Redone);
@@ -39,7 +39,7 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     EXPECT_EQ(FileBytes("numeriPrimi0.txt"), "4\t6\t8\t");
     EXPECT_EQ(FileBytes("Zorlanda0.txt"), "4\t6\t8\t");
 
-    Claim second;
+    Prenotazione second;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, second).ok());
     EXPECT_EQ(second.Marker, numero(3000000));
     EXPECT_TRUE(second.Redone);
@@ -47,7 +47,7 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     ASSERT_TRUE(folder.Finish(second).ok());
     EXPECT_EQ(FileBytes("Zorlanda3000001.txt"), "4\t6\t8\t");
 
-    Claim third;
+    Prenotazione third;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, third).ok());
     EXPECT_EQ(third.Marker, numero(5000000));
     EXPECT_FALSE(third.Redone);
@@ -61,9 +61,9 @@ TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
     WriteFileBytes("ultimo.txt", "2500000");
     for (const char* name : {"numeriPrimi0.txt", "Zorlanda0.txt", "Zorlanda500001.txt"})
         WriteFileBytes(name, "old\t");
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     ASSERT_TRUE(folder.MarkForRedo(numero(500000)).ok());
-    Claim claim;
+    Prenotazione claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
     EXPECT_EQ(claim.Marker, numero(500000));
     const OwnedList list({9});
@@ -76,14 +76,14 @@ TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
 // An interval that a live run holds keeps its record as it stands.
 TEST_F(Redo, IntervalInFlightStaysWithItsRun)
 {
-    Folder folder(PosixFileSystem());
-    Claim live;
+    Cartella folder(PosixFileSystem());
+    Prenotazione live;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, live).ok());
     const std::string record = ClaimRecordName(live.Marker);
     const std::string before = FileBytes(record);
     ASSERT_TRUE(folder.MarkForRedo(live.Marker).ok());
     EXPECT_EQ(FileBytes(record), before);
-    Claim next;
+    Prenotazione next;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
     EXPECT_EQ(next.Marker, numero(1000000));
 }

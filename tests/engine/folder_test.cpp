@@ -1,8 +1,8 @@
 #include "engine_lists.h"
 #include "faulty_file_system.h"
-#include "folder/claim_record.h"
+#include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/folder.h"
+#include "folder/scheda_prenotazione.h"
 #include "oracle.h"
 #include "working_folder.h"
 
@@ -25,7 +25,7 @@ const numero noLimit = numero(2000000000, 0);
 
 TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
 {
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     numero value(77);
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(0));
@@ -51,11 +51,11 @@ TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
         Empty();
         make("ultimo.txt");
         make("numeriPrimi0.txt");
-        Folder folder(PosixFileSystem());
+        Cartella folder(PosixFileSystem());
         numero value;
-        const Status marker = folder.ReadMarker(value);
+        const Esito marker = folder.ReadMarker(value);
         EXPECT_FALSE(marker.ok());
-        EXPECT_NE(marker.Text().find("ultimo.txt"), std::string::npos) << marker.Text();
+        EXPECT_NE(marker.text().find("ultimo.txt"), std::string::npos) << marker.text();
         OwnedList primes;
         EXPECT_FALSE(folder.ReadPrimeFile(numero(0), primes.first, primes.last).ok());
         EXPECT_EQ(primes.first, nullptr);
@@ -66,7 +66,7 @@ TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
 {
     const auto primes = PrimesBetween(2, 1000);
     WriteFileBytes("NumeriPrimi0.txt", ListFileBytes(primes));
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     OwnedList read;
     ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
     EXPECT_EQ(Values(read.first), primes);
@@ -77,9 +77,9 @@ class CountingReads : public ForwardingFileSystem {
 public:
     int Reads = 0;
 
-    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
-        const Status opened = Real().OpenForReading(name, followLink, file);
+        const Esito opened = Real().OpenForReading(name, followLink, file);
         if (opened.ok())
             file = std::make_unique<Counted>(std::move(file), Reads);
         return opened;
@@ -88,8 +88,8 @@ public:
 private:
     class Counted : public ForwardingFile {
     public:
-        Counted(std::unique_ptr<File> real, int& reads) : ForwardingFile(std::move(real)), Reads(reads) {}
-        Status Read(char* buffer, std::size_t size, std::size_t& got) override
+        Counted(std::unique_ptr<FileAperto> real, int& reads) : ForwardingFile(std::move(real)), Reads(reads) {}
+        Esito Read(char* buffer, std::size_t size, std::size_t& got) override
         {
             ++Reads;
             return Real->Read(buffer, size, got);
@@ -150,7 +150,7 @@ TEST_F(FolderFiles, PrimeFileIsReadOnceUntilItChanges)
         SCOPED_TRACE(step.change);
         step.make();
         const int before = files.Reads;
-        Folder folder(files);
+        Cartella folder(files);
         // Appended to a list that holds a number already.
         OwnedList read({1});
         ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
@@ -168,7 +168,7 @@ TEST_F(FolderFiles, ListFileIsReplacedWhole)
 {
     const std::vector<std::uint64_t> thirteen = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 100000000, 100000005, 1000999};
     const OwnedList list(thirteen);
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     for (const std::string& before : std::vector<std::string>{"", "old\t", ListFileBytes(thirteen), ListFileBytes({4, 6, 8, 9})}) {
         Empty();
         if (!before.empty())
@@ -186,7 +186,7 @@ TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
     const std::filesystem::path outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside\t");
     std::filesystem::create_symlink(outside, "Zorlanda5.txt");
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     const OwnedList list({4, 6});
     ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("Zorlanda5.txt")));
@@ -197,27 +197,27 @@ TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
 
 TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
 {
-    Folder folder(PosixFileSystem());
-    Claim first;
+    Cartella folder(PosixFileSystem());
+    Prenotazione first;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, first).ok());
     EXPECT_EQ(first.Marker, numero(0));
     EXPECT_EQ(FileBytes("ultimo.txt"), "1000000");
     EXPECT_TRUE(std::filesystem::exists("intervallo-1-1000000.in-corso"));
 
-    Claim second;
+    Prenotazione second;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, second).ok());
     EXPECT_EQ(second.Marker, numero(1000000));
     EXPECT_FALSE(second.Redone);
     ASSERT_TRUE(folder.Finish(first).ok());
     EXPECT_FALSE(std::filesystem::exists("intervallo-1-1000000.in-corso"));
 
-    second = Claim();
-    Claim again;
+    second = Prenotazione();
+    Prenotazione again;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
     EXPECT_EQ(again.Marker, numero(1000000));
     EXPECT_TRUE(again.Redone);
     EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
-    Claim third;
+    Prenotazione third;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, third).ok());
     EXPECT_EQ(third.Marker, numero(2000000));
     EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
@@ -228,10 +228,10 @@ TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
     WriteFileBytes("ultimo.txt", "9000000");
     WriteFileBytes(ClaimRecordName(numero(5000000)), LeftRecordText());
     WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     std::vector<std::uint64_t> taken;
-    std::vector<Claim> held(3);
-    for (Claim& claim : held) {
+    std::vector<Prenotazione> held(3);
+    for (Prenotazione& claim : held) {
         ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
         taken.push_back(Exact(claim.Marker));
     }
@@ -245,12 +245,12 @@ TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
 {
     WriteFileBytes("ultimo.txt", "4000000");
     WriteFileBytes(ClaimRecordName(numero(4000000)), LeftRecordText());
-    Folder folder(PosixFileSystem());
-    Claim claim;
+    Cartella folder(PosixFileSystem());
+    Prenotazione claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
     EXPECT_EQ(claim.Marker, numero(4000000));
     EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
-    Claim next;
+    Prenotazione next;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
     EXPECT_EQ(next.Marker, numero(5000000));
 }
@@ -268,12 +268,12 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
         Empty();
         WriteFileBytes("ultimo.txt", "4000000");
         FaultyFileSystem faulty({{FaultyFileSystem::Call::Rename, "ultimo.txt", effect, EIO}});
-        Folder failing(faulty);
-        Claim lost;
+        Cartella failing(faulty);
+        Prenotazione lost;
         EXPECT_FALSE(failing.ClaimInterval(noLimit, lost).ok());
 
-        Folder folder(PosixFileSystem());
-        Claim claim;
+        Cartella folder(PosixFileSystem());
+        Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
         EXPECT_EQ(claim.Marker, numero(4000000)) << moment;
         EXPECT_EQ(FileBytes("ultimo.txt"), "5000000") << moment;
@@ -288,14 +288,14 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
     class LateRun : public FaultyFileSystem {
     public:
         LateRun() : FaultyFileSystem({}) {}
-        Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+        Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
         {
             if (name != ClaimRecordName(numero(3000000), 1) || Done)
                 return FaultyFileSystem::CreateNew(name, file);
             Done = true;
-            std::unique_ptr<File> late;
+            std::unique_ptr<FileAperto> late;
             EXPECT_TRUE(PosixFileSystem().CreateNew(name, late).ok());
-            const Status created = FaultyFileSystem::CreateNew(name, file);
+            const Esito created = FaultyFileSystem::CreateNew(name, file);
             EXPECT_TRUE(PosixFileSystem().Remove(name).ok());
             return created;
         }
@@ -306,13 +306,13 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
     WriteFileBytes("ultimo.txt", "5000000");
     WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
     LateRun files;
-    Folder racing(files);
-    Claim first;
+    Cartella racing(files);
+    Prenotazione first;
     ASSERT_TRUE(racing.ClaimInterval(noLimit, first).ok());
     EXPECT_EQ(first.Marker, numero(5000000));
 
-    Folder folder(PosixFileSystem());
-    Claim again;
+    Cartella folder(PosixFileSystem());
+    Prenotazione again;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
     EXPECT_EQ(again.Marker, numero(3000000));
     EXPECT_TRUE(again.Redone);
@@ -326,7 +326,7 @@ TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
     class FinishedMeanwhile : public FaultyFileSystem {
     public:
         FinishedMeanwhile() : FaultyFileSystem({}) {}
-        Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+        Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
         {
             if (name == ClaimRecordName(numero(3000000), 1))
                 std::filesystem::remove(ClaimRecordName(numero(3000000)));
@@ -336,8 +336,8 @@ TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
     WriteFileBytes("ultimo.txt", "5000000");
     WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
     FinishedMeanwhile files;
-    Folder folder(files);
-    Claim claim;
+    Cartella folder(files);
+    Prenotazione claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
     EXPECT_EQ(claim.Marker, numero(5000000));
     EXPECT_FALSE(claim.Redone);
@@ -355,12 +355,12 @@ TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
         WriteFileBytes(name, "kept");
     // A live writer's file, locked as the engine locks it.
     const std::string live = "Zorlanda2000001.txt.nuovo-LIVE01";
-    std::unique_ptr<File> writer;
+    std::unique_ptr<FileAperto> writer;
     ASSERT_TRUE(PosixFileSystem().CreateNew(live, writer).ok());
     ASSERT_TRUE(writer->Lock(false).ok());
 
-    Folder folder(PosixFileSystem());
-    Claim claim;
+    Cartella folder(PosixFileSystem());
+    Prenotazione claim;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
     for (const auto& name : dead)
         EXPECT_FALSE(std::filesystem::exists(name)) << name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/file_system.h"
+#include "folder/sistema_file.h"
 
 #include <memory>
 #include <string>
@@ -8,50 +8,53 @@
 
 // The system's own calls passed straight through, for the tests' file
 // systems to derive from and change only the calls they are about.
-class ForwardingFile : public File {
+class ForwardingFile : public FileAperto {
 public:
-    explicit ForwardingFile(std::unique_ptr<File> real) : Real(std::move(real)) {}
-    Status Read(char* buffer, std::size_t size, std::size_t& got) override { return Real->Read(buffer, size, got); }
-    Status ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override
+    explicit ForwardingFile(std::unique_ptr<FileAperto> real) : Real(std::move(real)) {}
+    Esito Read(char* buffer, std::size_t size, std::size_t& got) override { return Real->Read(buffer, size, got); }
+    Esito ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override
     {
         return Real->ReadAt(offset, buffer, size, got);
     }
-    Status Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
-    Status StartWriteBack() override { return Real->StartWriteBack(); }
-    Status Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
-    Status Size(std::uint64_t& size) override { return Real->Size(size); }
-    Status Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
-    Status Stamp(FileStamp& stamp) override { return Real->Stamp(stamp); }
-    Status Touch() override { return Real->Touch(); }
-    Status Sync() override { return Real->Sync(); }
-    Status ReleaseCache() override { return Real->ReleaseCache(); }
-    Status Lock(bool wait) override { return Real->Lock(wait); }
-    Status StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
-    Status Close() override { return Real->Close(); }
+    Esito Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
+    Esito StartWriteBack() override { return Real->StartWriteBack(); }
+    Esito Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
+    Esito Size(std::uint64_t& size) override { return Real->Size(size); }
+    Esito Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
+    Esito Stamp(ImprontaFile& stamp) override { return Real->Stamp(stamp); }
+    Esito Touch() override { return Real->Touch(); }
+    Esito Sync() override { return Real->Sync(); }
+    Esito ReleaseCache() override { return Real->ReleaseCache(); }
+    Esito Lock(bool wait) override { return Real->Lock(wait); }
+    Esito StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
+    Esito Close() override { return Real->Close(); }
 
 protected:
-    const std::unique_ptr<File> Real;
+    const std::unique_ptr<FileAperto> Real;
 };
 
-class ForwardingFileSystem : public FileSystem {
+class ForwardingFileSystem : public SistemaFile {
 public:
-    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         return Real().OpenForReading(name, followLink, file);
     }
-    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
     {
         return Real().OpenForUpdate(name, create, file);
     }
-    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override { return Real().CreateNew(name, file); }
-    Status Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
-    Status Remove(const std::string& name) override { return Real().Remove(name); }
-    Status SyncFolder() override { return Real().SyncFolder(); }
-    Status List(std::vector<std::string>& names) override { return Real().List(names); }
-    Status FolderMount(Mount& mount) override { return Real().FolderMount(mount); }
-    Status ThisProcess(ProcessId& process) override { return Real().ThisProcess(process); }
-    Status Running(const ProcessId& process, bool& running) override { return Real().Running(process, running); }
+    Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    {
+        return Real().CreateNew(name, file);
+    }
+    Esito Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
+    Esito Remove(const std::string& name) override { return Real().Remove(name); }
+    Esito SyncFolder() override { return Real().SyncFolder(); }
+    Esito List(std::vector<std::string>& names) override { return Real().List(names); }
+    Esito FolderMount(Montaggio& mount) override { return Real().FolderMount(mount); }
+    Esito ThisProcess(IdProcesso& process) override { return Real().ThisProcess(process); }
+    Esito Running(const IdProcesso& process, bool& running) override { return Real().Running(process, running); }
 
 protected:
-    static FileSystem& Real() { return PosixFileSystem(); }
+    static SistemaFile& Real() { return PosixFileSystem(); }
 };

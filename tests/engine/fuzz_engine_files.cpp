@@ -1,8 +1,8 @@
 // Arbitrary bytes as the marker file and as the prime list file: reading
 // them never crashes, and the primes a run goes on with are always right.
 
+#include "folder/cartella.h"
 #include "folder/file_formats.h"
-#include "folder/folder.h"
 #include "lists/element.h"
 #include "run/crivello.h"
 #include "temporary_folder.h"
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A marker is taken only when it is one number, which is never negative.
     WriteBytes("ultimo.txt", data, size);
-    Folder folder(PosixFileSystem());
+    Cartella folder(PosixFileSystem());
     numero marker;
     if (folder.ReadMarker(marker).ok() && (marker < numero(0) || size == 0))
         std::abort();

@@ -5,7 +5,7 @@
 #include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
-#include "folder/claim_record.h"
+#include "folder/scheda_prenotazione.h"
 #include "oracle.h"
 #include "run/crivello.h"
 #include "working_folder.h"
@@ -103,8 +103,8 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
     {
         // Held by a live run, the first interval is not taken again, so the
         // next child claims a new one.
-        Folder folder(PosixFileSystem());
-        Claim live;
+        Cartella folder(PosixFileSystem());
+        Prenotazione live;
         ASSERT_TRUE(folder.ClaimInterval(numero(2000000000, 0), live).ok());
         ASSERT_TRUE(live.Redone);
         ASSERT_TRUE(KilledIn({Call::Rename, "ultimo.txt", Effect::KillAfter}));

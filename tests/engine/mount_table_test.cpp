@@ -1,5 +1,5 @@
 #include "faulty_file_system.h"
-#include "folder/folder.h"
+#include "folder/cartella.h"
 #include "folder/mount_table.h"
 #include "working_folder.h"
 
@@ -49,16 +49,16 @@ TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItKeepsLocksToEachClie
         {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "s3fs"},
     };
     for (const auto& c : cases) {
-        Mount mount;
+        Montaggio mount;
         ASSERT_TRUE(FindMount(table, c.path, mount)) << c.path;
         EXPECT_EQ(mount.Point, c.point) << c.path;
         EXPECT_EQ(mount.Type, c.type) << c.path;
         EXPECT_EQ(LocksKeptToEachClient(mount), c.kept) << c.path;
     }
-    Mount mount;
+    Montaggio mount;
     EXPECT_FALSE(FindMount("", "/home", mount));
     EXPECT_FALSE(FindMount("30 22 0:40 / /srv rw - tmpfs\n", "/srv", mount));
-    const Mount nfs4{"/mnt/nfs4", "nfs4", "rw,relatime,rw,vers=4.2,hard,proto=tcp,local_lock=none"};
+    const Montaggio nfs4{"/mnt/nfs4", "nfs4", "rw,relatime,rw,vers=4.2,hard,proto=tcp,local_lock=none"};
     EXPECT_EQ(LocksKeptToEachClient(nfs4), "");
 }
 
@@ -72,18 +72,18 @@ TEST_F(RefusedMounts, ClaimNothingAndSayWhatToUse)
     class OnSshfs : public FaultyFileSystem {
     public:
         OnSshfs() : FaultyFileSystem({}) {}
-        Status FolderMount(Mount& mount) override
+        Esito FolderMount(Montaggio& mount) override
         {
-            mount = Mount{"/srv/condivisa", "fuse.sshfs", "rw,relatime,rw,user_id=0"};
-            return Status();
+            mount = Montaggio{"/srv/condivisa", "fuse.sshfs", "rw,relatime,rw,user_id=0"};
+            return Esito();
         }
     };
     OnSshfs files;
-    Folder folder(files);
-    Claim claim;
-    const Status claimed = folder.ClaimInterval(numero(2000000000, 0), claim);
+    Cartella folder(files);
+    Prenotazione claim;
+    const Esito claimed = folder.ClaimInterval(numero(2000000000, 0), claim);
     ASSERT_FALSE(claimed.ok());
-    EXPECT_EQ(claimed.Text(),
+    EXPECT_EQ(claimed.text(),
               "la cartella di lavoro sta su sshfs (/srv/condivisa), i cui blocchi non arrivano alle altre macchine che "
               "la condividono, per cui due esecuzioni potrebbero fare lo stesso intervallo: usare NFSv4, CephFS o "
               "GlusterFS");

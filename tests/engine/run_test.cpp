@@ -6,7 +6,7 @@
 #include "oracle.h"
 #include "recording_owner.h"
 #include "run/crivello.h"
-#include "run/run_slots.h"
+#include "run/posto_esecuzione.h"
 #include "sleeping_threads.h"
 #include "thread_start.h"
 #include "working_folder.h"
@@ -340,26 +340,26 @@ class LoggingFileSystem : public ForwardingFileSystem {
 public:
     std::vector<std::string> Log;
 
-    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
-        const Status created = Real().CreateNew(name, file);
+        const Esito created = Real().CreateNew(name, file);
         if (created.ok()) {
             Log.push_back("create " + name);
             file = std::make_unique<Logged>(std::move(file), name, Log);
         }
         return created;
     }
-    Status Rename(const std::string& from, const std::string& to) override
+    Esito Rename(const std::string& from, const std::string& to) override
     {
         Log.push_back("rename " + from + " " + to);
         return Real().Rename(from, to);
     }
-    Status Remove(const std::string& name) override
+    Esito Remove(const std::string& name) override
     {
         Log.push_back("remove " + name);
         return Real().Remove(name);
     }
-    Status SyncFolder() override
+    Esito SyncFolder() override
     {
         Log.push_back("sync folder");
         return Real().SyncFolder();
@@ -379,11 +379,11 @@ public:
 private:
     class Logged : public ForwardingFile {
     public:
-        Logged(std::unique_ptr<File> real, std::string name, std::vector<std::string>& log)
+        Logged(std::unique_ptr<FileAperto> real, std::string name, std::vector<std::string>& log)
             : ForwardingFile(std::move(real)), Name(std::move(name)), Log(log)
         {
         }
-        Status Sync() override
+        Esito Sync() override
         {
             Log.push_back("sync " + Name);
             return Real->Sync();
@@ -406,8 +406,8 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     LoggingFileSystem files;
     Crivello first(files);
     Crivello second(files);
-    NewFile firstFile;
-    NewFile secondFile;
+    FileNuovo firstFile;
+    FileNuovo secondFile;
     ASSERT_TRUE(first.Start(firstFile));
     ASSERT_TRUE(second.Start(secondFile));
     EXPECT_EQ(Exact(second.LastClaimed), 2000000u);

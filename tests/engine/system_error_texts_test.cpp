@@ -1,7 +1,7 @@
 // The system's errors reach the user in Italian, in the C library's own
 // words, also those the program has no text of its own for.
 
-#include "folder/status.h"
+#include "folder/esito.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(SystemErrorTexts, AreTheCLibrarysItalianOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Reason(c.error), c.text) << c.error;
-    EXPECT_EQ(Status::Failure("impossibile leggere la cartella", Status::Code::failed, ENOMEM).Text(),
+    EXPECT_EQ(Esito::failure("impossibile leggere la cartella", Esito::Codice::Failed, ENOMEM).text(),
               "impossibile leggere la cartella (Impossibile allocare memoria)");
 }
 

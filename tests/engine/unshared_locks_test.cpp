@@ -3,8 +3,8 @@
 // interval together, leave no gap and never write a list twice.
 
 #include "engine_lists.h"
+#include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/folder.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
 #include "working_folder.h"
@@ -25,15 +25,15 @@ using UnsharedLocks = WorkingFolder;
 // nothing back, as on a mount that keeps each client's locks to itself.
 class AlwaysGrantedLocks : public ForwardingFileSystem {
 public:
-    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         return Granted(Real().OpenForReading(name, followLink, file), file);
     }
-    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
     {
         return Granted(Real().OpenForUpdate(name, create, file), file);
     }
-    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
         return Granted(Real().CreateNew(name, file), file);
     }
@@ -42,10 +42,10 @@ private:
     class GrantedFile : public ForwardingFile {
     public:
         using ForwardingFile::ForwardingFile;
-        Status Lock(bool) override { return Status(); }
+        Esito Lock(bool) override { return Esito(); }
     };
 
-    static Status Granted(Status status, std::unique_ptr<File>& file)
+    static Esito Granted(Esito status, std::unique_ptr<FileAperto>& file)
     {
         if (status.ok())
             file = std::make_unique<GrantedFile>(std::move(file));
@@ -74,7 +74,7 @@ struct Owners {
     std::atomic<int> Stuck;
 };
 
-Status WriteIntervalList(Folder& folder, const Claim& claim)
+Esito WriteIntervalList(Cartella& folder, const Prenotazione& claim)
 {
     const OwnedList list(IntervalList(Exact(claim.Marker)));
     return folder.WriteListFile(claim.Marker + numero(1), list.first, false);
@@ -91,10 +91,10 @@ std::uint64_t MarkerNow()
 void ClaimAll(Owners& owners, int seed)
 {
     AlwaysGrantedLocks files;
-    Folder folder(files);
+    Cartella folder(files);
     int failures = 0;
     for (int claimed = seed;; ++claimed) {
-        Claim claim;
+        Prenotazione claim;
         if (!folder.ClaimInterval(highest, claim).ok()) {
             // Beyond the last interval, or a claim that met another one's
             // half-made files: the next try goes on.
@@ -145,8 +145,8 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
 
     // What the last runs let go is taken up by the next claims.
     AlwaysGrantedLocks files;
-    Folder folder(files);
-    for (Claim claim; folder.ClaimInterval(highest, claim).ok();) {
+    Cartella folder(files);
+    for (Prenotazione claim; folder.ClaimInterval(highest, claim).ok();) {
         ASSERT_TRUE(WriteIntervalList(folder, claim).ok());
         ASSERT_TRUE(folder.Finish(claim).ok());
     }

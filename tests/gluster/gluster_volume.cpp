@@ -154,7 +154,7 @@ std::string WhyFuseCannotMount(const std::filesystem::path& scratch)
     return why;
 }
 
-GlusterVolume::Mount::Mount(const std::filesystem::path& folder, const std::filesystem::path& point)
+GlusterVolume::Montaggio::Montaggio(const std::filesystem::path& folder, const std::filesystem::path& point)
     : Point(Created(point)),
       Client({clientProgram, "--no-daemon", "--volfile=" + (folder / "client.vol").string(),
               "--log-file=" + point.string() + ".log", point.string()})
@@ -168,7 +168,7 @@ GlusterVolume::Mount::Mount(const std::filesystem::path& folder, const std::file
     }
 }
 
-GlusterVolume::Mount::~Mount()
+GlusterVolume::Montaggio::~Montaggio()
 {
     // Detached at once, even while a batch cut off by a failing test still
     // works in it; stopping the client then fails what that batch waits for.
@@ -182,7 +182,7 @@ GlusterVolume::GlusterVolume(const std::filesystem::path& folder, int mounts)
             folder / "server.log");
     WriteVolumeFile(folder, "client.vol", clientVolume);
     for (int i = 1; i <= mounts; ++i)
-        Mounts.push_back(std::make_unique<Mount>(folder, folder / ("mount" + std::to_string(i))));
+        Mounts.push_back(std::make_unique<Montaggio>(folder, folder / ("mount" + std::to_string(i))));
 }
 
 std::vector<std::filesystem::path> GlusterVolume::MountPoints() const

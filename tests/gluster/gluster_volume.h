@@ -30,13 +30,13 @@ public:
 private:
     // A client process and the folder it mounts the volume at, unmounted
     // before the process is stopped.
-    struct Mount {
-        Mount(const std::filesystem::path& folder, const std::filesystem::path& point);
-        ~Mount();
+    struct Montaggio {
+        Montaggio(const std::filesystem::path& folder, const std::filesystem::path& point);
+        ~Montaggio();
         std::filesystem::path Point;
         BackgroundProcess Client;
     };
 
     BackgroundProcess Server;
-    std::vector<std::unique_ptr<Mount>> Mounts;
+    std::vector<std::unique_ptr<Montaggio>> Mounts;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 TemporaryFolder::TemporaryFolder(const std::string& name, const std::filesystem::path& parent)
-    : Folder(parent / ("zorlanda-" + name + "-" + std::to_string(getpid()))),
+    : Cartella(parent / ("zorlanda-" + name + "-" + std::to_string(getpid()))),
       Previous(std::filesystem::current_path())
 {
     Empty();
@@ -14,21 +14,21 @@ TemporaryFolder::TemporaryFolder(const std::string& name, const std::filesystem:
 TemporaryFolder::~TemporaryFolder()
 {
     std::filesystem::current_path(Previous);
-    std::filesystem::remove_all(Folder);
+    std::filesystem::remove_all(Cartella);
 }
 
 void TemporaryFolder::Empty()
 {
     std::filesystem::current_path(Previous);
-    std::filesystem::remove_all(Folder);
-    std::filesystem::create_directories(Folder);
-    std::filesystem::current_path(Folder);
+    std::filesystem::remove_all(Cartella);
+    std::filesystem::create_directories(Cartella);
+    std::filesystem::current_path(Cartella);
 }
 
 std::vector<std::string> TemporaryFolder::FileNames() const
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+    for (const auto& entry : std::filesystem::directory_iterator(Cartella))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -19,11 +19,11 @@ public:
 
     // Starts over in an empty folder.
     void Empty();
-    const std::filesystem::path& Path() const { return Folder; }
+    const std::filesystem::path& Path() const { return Cartella; }
     // The names of the files in it, sorted.
     std::vector<std::string> FileNames() const;
 
 private:
-    std::filesystem::path Folder;
+    std::filesystem::path Cartella;
     std::filesystem::path Previous;
 };

@@ -1,5 +1,5 @@
-#include "folder/file_system.h"
 #include "folder/mount_table.h"
+#include "folder/sistema_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,16 +17,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto minLockPause = 50us;
-constexpr auto maxLockPause = 10ms;
+constexpr auto MinLockPause = 50us;
+constexpr auto MaxLockPause = 10ms;
 
-Status Failed(const char* call, int error = errno)
+Esito Failed(const char* call, int error = errno)
 {
     return SystemFailure(call, error);
 }
 
 // A file of the system's own, such as those under /proc, whole.
-Status ReadSystemFile(const std::string& path, std::string& text)
+Esito ReadSystemFile(const std::string& path, std::string& text)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -39,7 +39,7 @@ Status ReadSystemFile(const std::string& path, std::string& text)
             text.append(block, static_cast<std::size_t>(n));
     const int error = errno;
     close(fd);
-    return n == 0 ? Status() : Failed("read", error);
+    return n == 0 ? Esito() : Failed("read", error);
 }
 
 // The state and the start time of a process, from its line in /proc: the
@@ -69,14 +69,14 @@ std::chrono::system_clock::time_point ModificationTime(const struct stat& info)
         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
 }
 
-class PosixFile : public File {
+class FilePosix : public FileAperto {
 public:
-    explicit PosixFile(int fd) : Fd(fd) {}
-    ~PosixFile() override { Close(); }
-    PosixFile(const PosixFile&) = delete;
-    PosixFile& operator=(const PosixFile&) = delete;
+    explicit FilePosix(int fd) : Fd(fd) {}
+    ~FilePosix() override { Close(); }
+    FilePosix(const FilePosix&) = delete;
+    FilePosix& operator=(const FilePosix&) = delete;
 
-    Status Read(char* buffer, std::size_t size, std::size_t& got) override
+    Esito Read(char* buffer, std::size_t size, std::size_t& got) override
     {
         got = 0;
         while (got < size) {
@@ -89,10 +89,10 @@ public:
                 break;
             got += static_cast<std::size_t>(n);
         }
-        return Status();
+        return Esito();
     }
 
-    Status ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override
+    Esito ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) override
     {
         got = 0;
         while (got < size) {
@@ -105,10 +105,10 @@ public:
                 break;
             got += static_cast<std::size_t>(n);
         }
-        return Status();
+        return Esito();
     }
 
-    Status Write(const char* data, std::size_t size) override
+    Esito Write(const char* data, std::size_t size) override
     {
         while (size > 0) {
             const ssize_t n = write(Fd, data, size);
@@ -120,48 +120,48 @@ public:
             size -= static_cast<std::size_t>(n);
             Written += static_cast<std::uint64_t>(n);
         }
-        return Status();
+        return Esito();
     }
 
     // Only what was written since the last call: the pages before it are on
     // their way already.
-    Status StartWriteBack() override
+    Esito StartWriteBack() override
     {
         const std::uint64_t from = WriteBackStarted;
         WriteBackStarted = Written;
         if (sync_file_range(Fd, static_cast<off_t>(from), static_cast<off_t>(Written - from),
                             SYNC_FILE_RANGE_WRITE) != 0)
             return Failed("sync_file_range");
-        return Status();
+        return Esito();
     }
 
-    Status Overwrite(const char* data, std::size_t size) override
+    Esito Overwrite(const char* data, std::size_t size) override
     {
         const ssize_t n = pwrite(Fd, data, size, 0);
         if (n < 0)
             return Failed("pwrite");
-        return static_cast<std::size_t>(n) == size ? Status() : Failed("pwrite", ENOSPC);
+        return static_cast<std::size_t>(n) == size ? Esito() : Failed("pwrite", ENOSPC);
     }
 
-    Status Size(std::uint64_t& size) override
+    Esito Size(std::uint64_t& size) override
     {
         struct stat info {};
         if (fstat(Fd, &info) != 0)
             return Failed("fstat");
         size = static_cast<std::uint64_t>(info.st_size);
-        return Status();
+        return Esito();
     }
 
-    Status Modified(std::chrono::system_clock::time_point& when) override
+    Esito Modified(std::chrono::system_clock::time_point& when) override
     {
         struct stat info {};
         if (fstat(Fd, &info) != 0)
             return Failed("fstat");
         when = ModificationTime(info);
-        return Status();
+        return Esito();
     }
 
-    Status Stamp(FileStamp& stamp) override
+    Esito Stamp(ImprontaFile& stamp) override
     {
         struct stat info {};
         if (fstat(Fd, &info) != 0)
@@ -170,31 +170,31 @@ public:
         stamp.Inode = info.st_ino;
         stamp.Size = static_cast<std::uint64_t>(info.st_size);
         stamp.Modified = ModificationTime(info);
-        return Status();
+        return Esito();
     }
 
     // Without times of its own, the call lets the file system stamp the
     // time: a shared one takes its server's clock.
-    Status Touch() override { return futimens(Fd, nullptr) == 0 ? Status() : Failed("futimens"); }
+    Esito Touch() override { return futimens(Fd, nullptr) == 0 ? Esito() : Failed("futimens"); }
 
-    Status Sync() override { return fsync(Fd) == 0 ? Status() : Failed("fsync"); }
+    Esito Sync() override { return fsync(Fd) == 0 ? Esito() : Failed("fsync"); }
 
-    Status ReleaseCache() override
+    Esito ReleaseCache() override
     {
         const int error = posix_fadvise(Fd, 0, 0, POSIX_FADV_DONTNEED);
-        return error == 0 ? Status() : Failed("posix_fadvise", error);
+        return error == 0 ? Esito() : Failed("posix_fadvise", error);
     }
 
     // A wait is tries that do not wait, apart by a pause that grows: on a
     // FUSE mount a waiting lock call is not ended by any signal, not even a
     // kill, and a process killed in it would never go. Locks are held
     // briefly, so the first pauses are short.
-    Status Lock(bool wait) override
+    Esito Lock(bool wait) override
     {
         struct flock whole {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        std::chrono::microseconds pause = minLockPause;
+        std::chrono::microseconds pause = MinLockPause;
         while (fcntl(Fd, F_OFD_SETLK, &whole) != 0) {
             if (errno == EINTR)
                 continue;
@@ -203,12 +203,12 @@ public:
             if (!wait || error != EWOULDBLOCK)
                 return Failed("fcntl", error);
             std::this_thread::sleep_for(pause);
-            pause = std::min<std::chrono::microseconds>(pause * 2, maxLockPause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, MaxLockPause);
         }
-        return Status();
+        return Esito();
     }
 
-    Status StillNamed(const std::string& name, bool& same) override
+    Esito StillNamed(const std::string& name, bool& same) override
     {
         struct stat open {};
         struct stat named {};
@@ -218,19 +218,19 @@ public:
             if (errno != ENOENT)
                 return Failed("stat");
             same = false;
-            return Status();
+            return Esito();
         }
         same = open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-        return Status();
+        return Esito();
     }
 
-    Status Close() override
+    Esito Close() override
     {
         if (Fd < 0)
-            return Status();
+            return Esito();
         const int fd = Fd;
         Fd = -1;
-        return close(fd) == 0 ? Status() : Failed("close");
+        return close(fd) == 0 ? Esito() : Failed("close");
     }
 
 private:
@@ -243,55 +243,55 @@ private:
 
 // Special files are opened without waiting (a FIFO would block until a
 // writer comes) and then refused.
-Status KeepIfRegular(int fd, std::unique_ptr<File>& file)
+Esito KeepIfRegular(int fd, std::unique_ptr<FileAperto>& file)
 {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return Status::Failure("open", Status::Code::notRegular);
+        return Esito::failure("open", Esito::Codice::NotRegular);
     }
     const int flags = fcntl(fd, F_GETFL);
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    file = std::make_unique<PosixFile>(fd);
-    return Status();
+    file = std::make_unique<FilePosix>(fd);
+    return Esito();
 }
 
-class Posix : public FileSystem {
+class SistemaPosix : public SistemaFile {
 public:
-    Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) override
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
         const int opened = open(name.c_str(), flags);
         return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
     }
 
-    Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) override
+    Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
     {
         const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
         const int opened = open(name.c_str(), flags, 0666);
         return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
     }
 
-    Status CreateNew(const std::string& name, std::unique_ptr<File>& file) override
+    Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
         const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             return Failed("open");
-        file = std::make_unique<PosixFile>(fd);
-        return Status();
+        file = std::make_unique<FilePosix>(fd);
+        return Esito();
     }
 
-    Status Rename(const std::string& from, const std::string& to) override
+    Esito Rename(const std::string& from, const std::string& to) override
     {
-        return rename(from.c_str(), to.c_str()) == 0 ? Status() : Failed("rename");
+        return rename(from.c_str(), to.c_str()) == 0 ? Esito() : Failed("rename");
     }
 
-    Status Remove(const std::string& name) override
+    Esito Remove(const std::string& name) override
     {
-        return unlink(name.c_str()) == 0 ? Status() : Failed("unlink");
+        return unlink(name.c_str()) == 0 ? Esito() : Failed("unlink");
     }
 
-    Status SyncFolder() override
+    Esito SyncFolder() override
     {
         const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
@@ -299,10 +299,10 @@ public:
         const bool synced = fsync(fd) == 0;
         const int error = errno;
         close(fd);
-        return synced ? Status() : Failed("fsync", error);
+        return synced ? Esito() : Failed("fsync", error);
     }
 
-    Status List(std::vector<std::string>& names) override
+    Esito List(std::vector<std::string>& names) override
     {
         DIR* folder = opendir(".");
         if (folder == nullptr)
@@ -313,10 +313,10 @@ public:
             names.emplace_back(entry->d_name);
         const int error = errno;
         closedir(folder);
-        return error == 0 ? Status() : Failed("readdir", error);
+        return error == 0 ? Esito() : Failed("readdir", error);
     }
 
-    Status FolderMount(Mount& mount) override
+    Esito FolderMount(Montaggio& mount) override
     {
         // The kernel's own path of the folder, without links; none once
         // the folder is removed.
@@ -324,20 +324,20 @@ public:
         if (getcwd(path, sizeof path) == nullptr)
             return Failed("getcwd");
         std::string table;
-        if (const Status read = ReadSystemFile("/proc/self/mountinfo", table); !read.ok())
+        if (const Esito read = ReadSystemFile("/proc/self/mountinfo", table); !read.ok())
             return read;
-        mount = Mount();
+        mount = Montaggio();
         FindMount(table, path, mount);
-        return Status();
+        return Esito();
     }
 
-    Status ThisProcess(ProcessId& process) override
+    Esito ThisProcess(IdProcesso& process) override
     {
         char host[HOST_NAME_MAX + 1] = {};
         if (gethostname(host, sizeof host - 1) != 0)
             return Failed("gethostname");
         process.Host = host;
-        if (const Status read = ReadSystemFile("/proc/sys/kernel/random/boot_id", process.Boot); !read.ok())
+        if (const Esito read = ReadSystemFile("/proc/sys/kernel/random/boot_id", process.Boot); !read.ok())
             return read;
         while (!process.Boot.empty() && process.Boot.back() == '\n')
             process.Boot.pop_back();
@@ -347,19 +347,19 @@ public:
         process.PidSpace = space;
         process.Pid = getpid();
         std::string line;
-        if (const Status read = ReadSystemFile("/proc/self/stat", line); !read.ok())
+        if (const Esito read = ReadSystemFile("/proc/self/stat", line); !read.ok())
             return read;
         char state = 0;
-        return ParseProcessLine(line, state, process.Started) ? Status() : Failed("read", EIO);
+        return ParseProcessLine(line, state, process.Started) ? Esito() : Failed("read", EIO);
     }
 
-    Status Running(const ProcessId& process, bool& running) override
+    Esito Running(const IdProcesso& process, bool& running) override
     {
         std::string line;
-        const Status read = ReadSystemFile("/proc/" + std::to_string(process.Pid) + "/stat", line);
+        const Esito read = ReadSystemFile("/proc/" + std::to_string(process.Pid) + "/stat", line);
         running = false;
-        if (read.code() == Status::Code::notFound)
-            return Status();
+        if (read.code() == Esito::Codice::NotFound)
+            return Esito();
         if (!read.ok())
             return read;
         char state = 0;
@@ -368,37 +368,37 @@ public:
             return Failed("read", EIO);
         // A zombie has ended; only its parent has yet to hear of it.
         running = started == process.Started && state != 'Z' && state != 'X';
-        return Status();
+        return Esito();
     }
 };
 
 }  // namespace
 
-FileSystem& PosixFileSystem()
+SistemaFile& PosixFileSystem()
 {
-    static Posix files;
+    static SistemaPosix files;
     return files;
 }
 
-Status SystemFailure(std::string call, int error)
+Esito SystemFailure(std::string call, int error)
 {
     switch (error) {
     case ENOENT:
-        return Status::Failure(std::move(call), Status::Code::notFound, error);
+        return Esito::failure(std::move(call), Esito::Codice::NotFound, error);
     case EEXIST:
-        return Status::Failure(std::move(call), Status::Code::exists, error);
+        return Esito::failure(std::move(call), Esito::Codice::Exists, error);
     case EWOULDBLOCK:
-        return Status::Failure(std::move(call), Status::Code::busy, error);
+        return Esito::failure(std::move(call), Esito::Codice::Busy, error);
     // What O_NOFOLLOW meets at a link, and O_RDWR at a folder.
     case ELOOP:
     case EISDIR:
-        return Status::Failure(std::move(call), Status::Code::notRegular, error);
+        return Esito::failure(std::move(call), Esito::Codice::NotRegular, error);
     case ENOSPC:
     case EDQUOT:
-        return Status::Failure(std::move(call), Status::Code::noSpace, error);
+        return Esito::failure(std::move(call), Esito::Codice::NoSpace, error);
     case ESTALE:
-        return Status::Failure(std::move(call), Status::Code::stale, error);
+        return Esito::failure(std::move(call), Esito::Codice::Stale, error);
     default:
-        return Status::Failure(std::move(call), Status::Code::failed, error);
+        return Esito::failure(std::move(call), Esito::Codice::Failed, error);
     }
 }

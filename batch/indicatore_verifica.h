@@ -10,9 +10,9 @@
 // What a check of the folder shows on standard error while it works: on a
 // terminal the batch's progress line, redrawn in place, with the intervals
 // checked; elsewhere nothing, as its report follows. Any thread may call it.
-class CheckDisplay {
+class IndicatoreVerifica {
 public:
-    CheckDisplay(std::uint64_t intervals, std::size_t workers, bool terminal);
+    IndicatoreVerifica(std::uint64_t intervals, std::size_t workers, bool terminal);
 
     // The worker took up the interval after `marker`.
     void Started(std::size_t worker, std::uint64_t marker);
@@ -24,9 +24,9 @@ public:
     void Finish();
 
 private:
-    struct Worker {
+    struct Addetto {
         bool Busy = false;
-        RunInFlight Figures;
+        EsecuzioneInCorso Figures;
     };
 
     void Draw();
@@ -35,6 +35,6 @@ private:
     const std::uint64_t Intervals;
     const bool Terminal;
     std::mutex State;
-    std::vector<Worker> Workers;
+    std::vector<Addetto> Workers;
     std::uint64_t CheckedIntervals = 0;
 };

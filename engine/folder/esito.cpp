@@ -1,31 +1,31 @@
-#include "folder/status.h"
+#include "folder/esito.h"
 
 #include <locale.h>
 #include <string.h>
 
-Status Status::Failure(std::string what, Code code, int error)
+Esito Esito::failure(std::string what, Codice code, int error)
 {
-    Status status;
-    status.What = std::move(what);
-    status.Kind = code == Code::ok ? Code::failed : code;
-    status.ErrorNumber = error;
+    Esito status;
+    status.what = std::move(what);
+    status.kind = code == Codice::Ok ? Codice::Failed : code;
+    status.errorNumber = error;
     return status;
 }
 
-Status Status::Failure(std::string what, const Status& cause)
+Esito Esito::failure(std::string what, const Esito& cause)
 {
-    if (cause.ErrorNumber != 0 || cause.Kind == Code::notRegular)
-        return Failure(std::move(what), cause.Kind, cause.ErrorNumber);
-    return Failure(std::move(what) + ": " + cause.What, cause.Kind);
+    if (cause.errorNumber != 0 || cause.kind == Codice::NotRegular)
+        return failure(std::move(what), cause.kind, cause.errorNumber);
+    return failure(std::move(what) + ": " + cause.what, cause.kind);
 }
 
-std::string Status::Text() const
+std::string Esito::text() const
 {
     // Said the same of a folder, a FIFO or a link: the system's own texts
     // for those speak of other things.
-    if (Kind == Code::notRegular)
-        return What + " (non e' un file regolare)";
-    return ErrorNumber == 0 ? What : What + " (" + Reason(ErrorNumber) + ")";
+    if (kind == Codice::NotRegular)
+        return what + " (non e' un file regolare)";
+    return errorNumber == 0 ? what : what + " (" + Reason(errorNumber) + ")";
 }
 
 std::string Reason(int error)

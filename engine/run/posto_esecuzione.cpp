@@ -1,4 +1,4 @@
-#include "run/run_slots.h"
+#include "run/posto_esecuzione.h"
 
 #include <algorithm>
 #include <semaphore>
@@ -20,12 +20,12 @@ unsigned RunSlotCount()
     return 2 * std::max(1u, std::thread::hardware_concurrency());
 }
 
-RunSlot::RunSlot()
+PostoEsecuzione::PostoEsecuzione()
 {
     Slots().acquire();
 }
 
-RunSlot::~RunSlot()
+PostoEsecuzione::~PostoEsecuzione()
 {
     Slots().release();
 }

@@ -6,12 +6,12 @@
 // Ctrl+C and SIGTERM as events that one thread waits for, rather than
 // handlers that break into whatever a run is doing. Made before the batch
 // starts its threads, so that they inherit the blocked signals.
-class Interrupts {
+class Interruzioni {
 public:
-    Interrupts();
-    ~Interrupts();
-    Interrupts(const Interrupts&) = delete;
-    Interrupts& operator=(const Interrupts&) = delete;
+    Interruzioni();
+    ~Interruzioni();
+    Interruzioni(const Interruzioni&) = delete;
+    Interruzioni& operator=(const Interruzioni&) = delete;
 
     // True when an interrupt came within the wait.
     bool Arrived(std::chrono::milliseconds wait);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/file_system.h"
+#include "folder/sistema_file.h"
 #include "numero.h"
 
 #include <chrono>
@@ -12,17 +12,17 @@
 // record of the interval is there yet, names the run's process and stays
 // locked while the run works. A claim let go without Finish marks its
 // record as left, and the next claim does the interval again.
-class Claim {
+class Prenotazione {
 public:
     // The interval runs from Marker + 1 to Marker + IntervalSize.
     numero Marker;
     // Taken over from a run that ended before finishing it.
     bool Redone = false;
 
-    Claim() = default;
-    Claim(Claim&&) noexcept = default;
-    Claim& operator=(Claim&& other) noexcept;
-    ~Claim() { Leave(); }
+    Prenotazione() = default;
+    Prenotazione(Prenotazione&&) noexcept = default;
+    Prenotazione& operator=(Prenotazione&& other) noexcept;
+    ~Prenotazione() { Leave(); }
 
     // Stamps the record now and then while the run works: on another
     // machine, a record left unstamped for a while and unlocked is a run
@@ -30,11 +30,11 @@ public:
     void KeepAlive();
 
 private:
-    friend class Folder;
+    friend class Cartella;
     void Leave();
 
     std::uint64_t Generation = 0;
     std::string RecordName;
-    std::unique_ptr<File> Record;
+    std::unique_ptr<FileAperto> Record;
     std::chrono::steady_clock::time_point Stamped;
 };

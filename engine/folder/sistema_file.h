@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/status.h"
+#include "folder/esito.h"
 
 #include <chrono>
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 // A process, told apart from every other one of any machine, boot and
 // container.
-struct ProcessId {
+struct IdProcesso {
     std::string Host;
     std::string Boot;
     // The namespace its process number belongs to.
@@ -23,7 +23,7 @@ struct ProcessId {
 };
 
 // The mount that holds a folder, from the system's table of mounts.
-struct Mount {
+struct Montaggio {
     std::string Point;
     // "ext4", "nfs4", "fuse.sshfs", ...
     std::string Type;
@@ -33,83 +33,83 @@ struct Mount {
 
 // What tells one state of a file from another without reading it: which
 // file it is, its size and the time of its last change.
-struct FileStamp {
+struct ImprontaFile {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     std::uint64_t Size = 0;
     std::chrono::system_clock::time_point Modified;
 
-    bool operator==(const FileStamp&) const = default;
+    bool operator==(const ImprontaFile&) const = default;
 };
 
 // An open file of the working folder, closed when it goes. Each call gives
 // its error as a value.
-class File {
+class FileAperto {
 public:
-    virtual ~File() = default;
+    virtual ~FileAperto() = default;
 
     // Reads until `size` bytes or the end of the file.
-    virtual Status Read(char* buffer, std::size_t size, std::size_t& got) = 0;
+    virtual Esito Read(char* buffer, std::size_t size, std::size_t& got) = 0;
     // The same from the given offset, wherever the last read or write ended.
-    virtual Status ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) = 0;
-    virtual Status Write(const char* data, std::size_t size) = 0;
+    virtual Esito ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) = 0;
+    virtual Esito Write(const char* data, std::size_t size) = 0;
     // Starts what was written so far on its way to the disk and returns at
     // once: the disk works while the writer goes on, and Sync later has
     // less left to wait for.
-    virtual Status StartWriteBack() = 0;
+    virtual Esito StartWriteBack() = 0;
     // Writes over the file's first bytes, in room they already take.
-    virtual Status Overwrite(const char* data, std::size_t size) = 0;
-    virtual Status Size(std::uint64_t& size) = 0;
+    virtual Esito Overwrite(const char* data, std::size_t size) = 0;
+    virtual Esito Size(std::uint64_t& size) = 0;
     // The time of its last change, by the clock of whatever stamps it: on a
     // shared file system, most often the server's.
-    virtual Status Modified(std::chrono::system_clock::time_point& when) = 0;
-    virtual Status Stamp(FileStamp& stamp) = 0;
+    virtual Esito Modified(std::chrono::system_clock::time_point& when) = 0;
+    virtual Esito Stamp(ImprontaFile& stamp) = 0;
     // Stamps it as changed now.
-    virtual Status Touch() = 0;
-    virtual Status Sync() = 0;
+    virtual Esito Touch() = 0;
+    virtual Esito Sync() = 0;
     // Gives back the memory that holds the synced file's bytes: a run's file
     // is not read again soon, and the next file written then takes that
     // memory again, which costs far less than memory not used before.
-    virtual Status ReleaseCache() = 0;
+    virtual Esito ReleaseCache() = 0;
     // Locks the whole file for writing, for as long as it is open, against
     // every other open file of this or any other process or machine. Without
     // `wait`, a lock held elsewhere fails as busy.
-    virtual Status Lock(bool wait) = 0;
+    virtual Esito Lock(bool wait) = 0;
     // Whether the name still stands for this file.
-    virtual Status StillNamed(const std::string& name, bool& same) = 0;
+    virtual Esito StillNamed(const std::string& name, bool& same) = 0;
     // Says whether all that was written reached the file system.
-    virtual Status Close() = 0;
+    virtual Esito Close() = 0;
 };
 
 // The system calls the engine makes on its working folder, each giving its
 // error as a value. Names are relative to the folder the process works in.
 // Tests put a faulty one in place to make any call fail on purpose.
-class FileSystem {
+class SistemaFile {
 public:
-    virtual ~FileSystem() = default;
+    virtual ~SistemaFile() = default;
 
     // An existing regular file, for reading. Never waits on a special file.
-    virtual Status OpenForReading(const std::string& name, bool followLink, std::unique_ptr<File>& file) = 0;
+    virtual Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) = 0;
     // An existing regular file, or with `create` a new one, for reading and
     // writing; a symbolic link is refused.
-    virtual Status OpenForUpdate(const std::string& name, bool create, std::unique_ptr<File>& file) = 0;
+    virtual Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) = 0;
     // A new file under a name that nothing, not even a link, holds yet.
-    virtual Status CreateNew(const std::string& name, std::unique_ptr<File>& file) = 0;
-    virtual Status Rename(const std::string& from, const std::string& to) = 0;
-    virtual Status Remove(const std::string& name) = 0;
+    virtual Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) = 0;
+    virtual Esito Rename(const std::string& from, const std::string& to) = 0;
+    virtual Esito Remove(const std::string& name) = 0;
     // Makes the folder's entries (new names, renames) durable.
-    virtual Status SyncFolder() = 0;
-    virtual Status List(std::vector<std::string>& names) = 0;
+    virtual Esito SyncFolder() = 0;
+    virtual Esito List(std::vector<std::string>& names) = 0;
     // Not found once the folder has been removed.
-    virtual Status FolderMount(Mount& mount) = 0;
+    virtual Esito FolderMount(Montaggio& mount) = 0;
 
-    virtual Status ThisProcess(ProcessId& process) = 0;
+    virtual Esito ThisProcess(IdProcesso& process) = 0;
     // Whether a process of this machine, boot and namespace still runs.
-    virtual Status Running(const ProcessId& process, bool& running) = 0;
+    virtual Esito Running(const IdProcesso& process, bool& running) = 0;
 };
 
 // The system's own.
-FileSystem& PosixFileSystem();
+SistemaFile& PosixFileSystem();
 
 // The failure of a system call, its kind told by its error number.
-Status SystemFailure(std::string call, int error);
+Esito SystemFailure(std::string call, int error);

@@ -1,12 +1,12 @@
-#include "folder/claim_record.h"
+#include "folder/scheda_prenotazione.h"
 
 #include <charconv>
 #include <vector>
 
 namespace {
 
-const std::string working = "in corso";
-const std::string left = "lasciato";
+const std::string WorkingMark = "in corso";
+const std::string LeftMark = "lasciato";
 
 std::vector<std::string_view> Lines(std::string_view text)
 {
@@ -25,30 +25,30 @@ bool ParseNumber(std::string_view text, Number& number)
 
 }  // namespace
 
-std::string RecordText(const ProcessId& owner)
+std::string RecordText(const IdProcesso& owner)
 {
-    return working + "\n" + owner.Host + "\n" + owner.Boot + "\n" + owner.PidSpace + "\n" + std::to_string(owner.Pid) +
-           " " + std::to_string(owner.Started) + "\n";
+    return WorkingMark + "\n" + owner.Host + "\n" + owner.Boot + "\n" + owner.PidSpace + "\n" +
+           std::to_string(owner.Pid) + " " + std::to_string(owner.Started) + "\n";
 }
 
 std::string LeftRecordText()
 {
-    return left + "\n";
+    return LeftMark + "\n";
 }
 
-ClaimRecord ParseRecord(std::string_view text)
+SchedaPrenotazione ParseRecord(std::string_view text)
 {
-    ClaimRecord record;
+    SchedaPrenotazione record;
     const std::vector<std::string_view> lines = Lines(text);
-    if (!lines.empty() && lines[0] == left) {
+    if (!lines.empty() && lines[0] == LeftMark) {
         record.Left = true;
         return record;
     }
-    if (lines.size() != 5 || lines[0] != working)
+    if (lines.size() != 5 || lines[0] != WorkingMark)
         return record;
     const std::string_view process = lines[4];
     const std::size_t space = process.find(' ');
-    ProcessId& owner = record.Owner;
+    IdProcesso& owner = record.Owner;
     owner.Host = lines[1];
     owner.Boot = lines[2];
     owner.PidSpace = lines[3];

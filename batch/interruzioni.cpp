@@ -1,4 +1,4 @@
-#include "interrupts.h"
+#include "interruzioni.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-Interrupts::Interrupts()
+Interruzioni::Interruzioni()
 {
     sigemptyset(&Signals);
     sigaddset(&Signals, SIGINT);
@@ -17,13 +17,13 @@ Interrupts::Interrupts()
     WakeEvents = eventfd(0, EFD_CLOEXEC);
 }
 
-Interrupts::~Interrupts()
+Interruzioni::~Interruzioni()
 {
     close(SignalEvents);
     close(WakeEvents);
 }
 
-bool Interrupts::Arrived(std::chrono::milliseconds wait)
+bool Interruzioni::Arrived(std::chrono::milliseconds wait)
 {
     // A descriptor the system could not make is left out of the wait.
     pollfd events[] = {{SignalEvents, POLLIN, 0}, {WakeEvents, POLLIN, 0}};
@@ -33,7 +33,7 @@ bool Interrupts::Arrived(std::chrono::milliseconds wait)
     return read(SignalEvents, &signal, sizeof signal) == sizeof signal;
 }
 
-void Interrupts::Wake()
+void Interruzioni::Wake()
 {
     const std::uint64_t one = 1;
     // Fails only when the count would overflow, which leaves it readable.

@@ -1,4 +1,4 @@
-#include "progress_display.h"
+#include "indicatore_avanzamento.h"
 
 #include "sizes/sizes.h"
 #include "terminal.h"
@@ -8,19 +8,19 @@
 namespace {
 
 // What was there before, a longer line or the terminal's own ^C, goes.
-const char* const clearToEnd = "\x1b[K";
+const char* const ClearToEnd = "\x1b[K";
 
 }  // namespace
 
-ProgressDisplay::ProgressDisplay(std::uint64_t intervals, std::size_t runs, bool terminal)
+IndicatoreAvanzamento::IndicatoreAvanzamento(std::uint64_t intervals, std::size_t runs, bool terminal)
     : Intervals(intervals), Terminal(terminal), Runs(runs)
 {
 }
 
-void ProgressDisplay::Report(std::size_t run, std::uint64_t intervalEnd, std::uint64_t progress)
+void IndicatoreAvanzamento::Report(std::size_t run, std::uint64_t intervalEnd, std::uint64_t progress)
 {
     const std::lock_guard lock(State);
-    Run& r = Runs[run];
+    Esecuzione& r = Runs[run];
     const std::uint64_t marker = intervalEnd - IntervalSize;
     // The progress is the page end within its million: it passes zero near
     // the interval's end, and a bootstrap's first report is its first page.
@@ -31,7 +31,7 @@ void ProgressDisplay::Report(std::size_t run, std::uint64_t intervalEnd, std::ui
     r.Figures.Done = last ? 1.0 : static_cast<double>(sieved) / IntervalSize;
 }
 
-void ProgressDisplay::Written(std::size_t run, std::uint64_t marker)
+void IndicatoreAvanzamento::Written(std::size_t run, std::uint64_t marker)
 {
     std::uint64_t written = 0;
     {
@@ -47,24 +47,24 @@ void ProgressDisplay::Written(std::size_t run, std::uint64_t marker)
     }
 }
 
-void ProgressDisplay::Ended(std::size_t run)
+void IndicatoreAvanzamento::Ended(std::size_t run)
 {
     const std::lock_guard lock(State);
     Runs[run].InFlight = false;
 }
 
-void ProgressDisplay::Stopping()
+void IndicatoreAvanzamento::Stopping()
 {
     const std::lock_guard lock(State);
     Stopped = true;
 }
 
-void ProgressDisplay::Say(const std::string& text)
+void IndicatoreAvanzamento::Say(const std::string& text)
 {
     const std::lock_guard lock(Output);
     if (Terminal && Shown) {
         // Over the progress line, which is drawn again below.
-        Put("\r" + text + clearToEnd + "\n");
+        Put("\r" + text + ClearToEnd + "\n");
         Shown = false;
         if (!Finished)
             Draw();
@@ -73,14 +73,14 @@ void ProgressDisplay::Say(const std::string& text)
     }
 }
 
-void ProgressDisplay::Redraw()
+void IndicatoreAvanzamento::Redraw()
 {
     const std::lock_guard lock(Output);
     if (Terminal && !Finished)
         Draw();
 }
 
-void ProgressDisplay::Finish()
+void IndicatoreAvanzamento::Finish()
 {
     const std::lock_guard lock(Output);
     if (Terminal && !Finished) {
@@ -89,37 +89,37 @@ void ProgressDisplay::Finish()
         Shown = false;
     }
     Finished = true;
-    const BatchFigures figures = Figures();
+    const CifreLotto figures = Figures();
     Put(SummaryLine(figures.Written, Intervals, figures.Seconds, figures.Stopping) + "\n");
 }
 
-std::uint64_t ProgressDisplay::WrittenCount()
+std::uint64_t IndicatoreAvanzamento::WrittenCount()
 {
     const std::lock_guard lock(State);
     return WrittenIntervals;
 }
 
-BatchFigures ProgressDisplay::Figures()
+CifreLotto IndicatoreAvanzamento::Figures()
 {
     const std::lock_guard lock(State);
-    BatchFigures figures;
+    CifreLotto figures;
     figures.Written = WrittenIntervals;
     figures.Intervals = Intervals;
     figures.Stopping = Stopped;
     figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    for (const Run& run : Runs)
+    for (const Esecuzione& run : Runs)
         if (run.InFlight)
             figures.Runs.push_back(run.Figures);
     return figures;
 }
 
-void ProgressDisplay::Draw()
+void IndicatoreAvanzamento::Draw()
 {
-    Put("\r" + ProgressLine(Figures(), LineWidth()) + clearToEnd);
+    Put("\r" + ProgressLine(Figures(), LineWidth()) + ClearToEnd);
     Shown = true;
 }
 
-void ProgressDisplay::Put(const std::string& text)
+void IndicatoreAvanzamento::Put(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }

@@ -1,11 +1,11 @@
-#include "list_scanner.h"
+#include "lettore_lista.h"
 
 #include <cstdio>
 
 namespace {
 
 // More digits than any number a run reaches, and fewer than overflow.
-constexpr int digitBound = 18;
+constexpr int DigitBound = 18;
 
 std::string Shown(char c)
 {
@@ -19,24 +19,24 @@ std::string Shown(char c)
 
 }  // namespace
 
-void ListScanner::Fail(std::uint64_t offset, const std::string& what)
+void LettoreLista::Fail(std::uint64_t offset, const std::string& what)
 {
     Fault = "al byte " + std::to_string(offset + 1) + " (riga " + std::to_string(Line()) + "): " + what;
 }
 
-void ListScanner::Take(const char* bytes, std::size_t size)
+void LettoreLista::Take(const char* bytes, std::size_t size)
 {
     for (std::size_t i = 0; i < size && !Faulty(); ++i, ++Offset) {
         const char c = bytes[i];
         const bool digit = c >= '0' && c <= '9';
         const bool lineEnd = c == '\r' || c == '\n';
         switch (Next) {
-        case Expect::NumberStart:
+        case Atteso::NumberStart:
             if (c >= '1' && c <= '9') {
                 Value = static_cast<std::uint64_t>(c - '0');
                 Digits = 1;
                 NumberOffset = Offset;
-                Next = Expect::Digit;
+                Next = Atteso::Digit;
             } else {
                 Fail(Offset, c == '0'    ? "un numero comincia con uno zero"
                              : lineEnd   ? "a capo fuori posto"
@@ -44,8 +44,8 @@ void ListScanner::Take(const char* bytes, std::size_t size)
                                          : "carattere inatteso " + Shown(c));
             }
             break;
-        case Expect::Digit:
-            if (digit && Digits < digitBound) {
+        case Atteso::Digit:
+            if (digit && Digits < DigitBound) {
                 Value = Value * 10 + static_cast<std::uint64_t>(c - '0');
                 ++Digits;
             } else if (digit) {
@@ -57,21 +57,21 @@ void ListScanner::Take(const char* bytes, std::size_t size)
                     break;
                 }
                 Previous = Value;
-                Next = Count % 10 == 0 ? Expect::Cr : Expect::NumberStart;
+                Next = Count % 10 == 0 ? Atteso::Cr : Atteso::NumberStart;
             } else {
                 Fail(Offset, lineEnd ? "a capo fuori posto" : "carattere inatteso " + Shown(c));
             }
             break;
-        case Expect::Cr:
+        case Atteso::Cr:
             if (c == '\r')
-                Next = Expect::Lf;
+                Next = Atteso::Lf;
             else
                 Fail(Offset, c == '\n' ? "a capo senza CR" : "manca l'a capo dopo il decimo numero della riga");
             break;
-        case Expect::Lf:
+        case Atteso::Lf:
             if (c == '\n') {
                 ++LineEnds;
-                Next = Expect::NumberStart;
+                Next = Atteso::NumberStart;
             } else {
                 Fail(Offset, "CR senza a capo");
             }
@@ -80,15 +80,15 @@ void ListScanner::Take(const char* bytes, std::size_t size)
     }
 }
 
-void ListScanner::End()
+void LettoreLista::End()
 {
     // Said at the file's last byte, which every state but the first has.
     if (Faulty())
         return;
-    if (Next == Expect::Digit)
+    if (Next == Atteso::Digit)
         Fail(Offset - 1, "finisce a meta' di un numero");
-    else if (Next == Expect::Cr)
+    else if (Next == Atteso::Cr)
         Fail(Offset - 1, "finisce senza l'a capo dopo il decimo numero della riga");
-    else if (Next == Expect::Lf)
+    else if (Next == Atteso::Lf)
         Fail(Offset - 1, "finisce con un CR senza a capo");
 }

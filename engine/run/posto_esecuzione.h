@@ -5,12 +5,12 @@
 // spends part of that time waiting for the disk. The others wait for a slot
 // before they claim an interval, so that a waiting run holds no interval and
 // no memory. A run whose file is on its way to the disk holds none.
-class RunSlot {
+class PostoEsecuzione {
 public:
-    RunSlot();
-    ~RunSlot();
-    RunSlot(const RunSlot&) = delete;
-    RunSlot& operator=(const RunSlot&) = delete;
+    PostoEsecuzione();
+    ~PostoEsecuzione();
+    PostoEsecuzione(const PostoEsecuzione&) = delete;
+    PostoEsecuzione& operator=(const PostoEsecuzione&) = delete;
 };
 
 // How many runs of the process work at once.

@@ -1,4 +1,4 @@
-#include "check_display.h"
+#include "indicatore_verifica.h"
 
 #include "terminal.h"
 
@@ -6,39 +6,39 @@
 #include <cstdio>
 #include <string>
 
-CheckDisplay::CheckDisplay(std::uint64_t intervals, std::size_t workers, bool terminal)
+IndicatoreVerifica::IndicatoreVerifica(std::uint64_t intervals, std::size_t workers, bool terminal)
     : Intervals(intervals), Terminal(terminal), Workers(workers)
 {
 }
 
-void CheckDisplay::Started(std::size_t worker, std::uint64_t marker)
+void IndicatoreVerifica::Started(std::size_t worker, std::uint64_t marker)
 {
     const std::lock_guard lock(State);
-    Workers[worker] = Worker{true, RunInFlight{marker, 0}};
+    Workers[worker] = Addetto{true, EsecuzioneInCorso{marker, 0}};
 }
 
-void CheckDisplay::Advanced(std::size_t worker, double done)
+void IndicatoreVerifica::Advanced(std::size_t worker, double done)
 {
     const std::lock_guard lock(State);
     // The line says "in scrittura" at 1, which a check never is.
     Workers[worker].Figures.Done = std::min(done, 0.99);
 }
 
-void CheckDisplay::Checked(std::size_t worker)
+void IndicatoreVerifica::Checked(std::size_t worker)
 {
     const std::lock_guard lock(State);
     Workers[worker].Busy = false;
     ++CheckedIntervals;
 }
 
-void CheckDisplay::Redraw()
+void IndicatoreVerifica::Redraw()
 {
     const std::lock_guard lock(State);
     if (Terminal)
         Draw();
 }
 
-void CheckDisplay::Finish()
+void IndicatoreVerifica::Finish()
 {
     const std::lock_guard lock(State);
     if (Terminal) {
@@ -47,13 +47,13 @@ void CheckDisplay::Finish()
     }
 }
 
-void CheckDisplay::Draw()
+void IndicatoreVerifica::Draw()
 {
-    BatchFigures figures;
+    CifreLotto figures;
     figures.Written = CheckedIntervals;
     figures.Intervals = Intervals;
     figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    for (const Worker& worker : Workers)
+    for (const Addetto& worker : Workers)
         if (worker.Busy)
             figures.Runs.push_back(worker.Figures);
     const std::string line = "\r" + ProgressLine(figures, LineWidth()) + "\x1b[K";

@@ -1,4 +1,4 @@
-#include "folder/folder.h"
+#include "folder/cartella.h"
 
 #include "folder/file_formats.h"
 #include "folder/file_names.h"
@@ -10,43 +10,43 @@ namespace {
 
 // Room for the first million's primes four times over: beyond this a file
 // is no prime list file.
-constexpr std::size_t primeFileBound = 4 * 1024 * 1024;
+constexpr std::size_t PrimeFileBound = 4 * 1024 * 1024;
 // A marker is one number.
-constexpr std::size_t markerBound = 64;
-constexpr std::size_t blockBytes = 64 * 1024;
+constexpr std::size_t MarkerBound = 64;
+constexpr std::size_t BlockBytes = 64 * 1024;
 // A list file is started on its way to the disk every this many bytes.
-constexpr std::uint64_t writeBackBytes = 1024 * 1024;
+constexpr std::uint64_t WriteBackBytes = 1024 * 1024;
 
-Status WriteList(File& file, const _myElement* list)
+Esito WriteList(FileAperto& file, const _myElement* list)
 {
-    auto block = std::make_unique<char[]>(blockBytes);
+    auto block = std::make_unique<char[]>(BlockBytes);
     int count = 0;
     std::uint64_t pending = 0;
     while (list != nullptr) {
-        const std::size_t used = EncodeList(list, count, block.get(), blockBytes);
-        if (const Status written = file.Write(block.get(), used); !written.ok())
+        const std::size_t used = EncodeList(list, count, block.get(), BlockBytes);
+        if (const Esito written = file.Write(block.get(), used); !written.ok())
             return written;
         pending += used;
         // Only a hint: where the system takes none, the sync does it all.
-        if (pending >= writeBackBytes) {
+        if (pending >= WriteBackBytes) {
             file.StartWriteBack();
             pending = 0;
         }
     }
-    return Status();
+    return Esito();
 }
 
 // The bytes of one file into another.
-Status Copy(File& from, File& to)
+Esito Copy(FileAperto& from, FileAperto& to)
 {
-    auto block = std::make_unique<char[]>(blockBytes);
+    auto block = std::make_unique<char[]>(BlockBytes);
     for (std::uint64_t offset = 0;;) {
         std::size_t got = 0;
-        if (const Status read = from.ReadAt(offset, block.get(), blockBytes, got); !read.ok())
+        if (const Esito read = from.ReadAt(offset, block.get(), BlockBytes, got); !read.ok())
             return read;
         if (got == 0)
-            return Status();
-        if (const Status written = to.Write(block.get(), got); !written.ok())
+            return Esito();
+        if (const Esito written = to.Write(block.get(), got); !written.ok())
             return written;
         offset += got;
     }
@@ -54,7 +54,7 @@ Status Copy(File& from, File& to)
 
 }  // namespace
 
-NewFile& NewFile::operator=(NewFile&& other) noexcept
+FileNuovo& FileNuovo::operator=(FileNuovo&& other) noexcept
 {
     if (this != &other) {
         Drop();
@@ -66,7 +66,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept
     return *this;
 }
 
-void NewFile::Drop()
+void FileNuovo::Drop()
 {
     if (Data == nullptr)
         return;
@@ -74,30 +74,30 @@ void NewFile::Drop()
     Data.reset();
 }
 
-Status Folder::CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<File>& file)
+Esito Cartella::CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<FileAperto>& file)
 {
     // The name is new each time, so nothing planted under it is followed or
     // overwritten. The lock tells a live writer's file from a dead one's.
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = TemporaryName(finalName);
-        const Status created = Files->CreateNew(name, file);
-        if (created.code() == Status::Code::exists)
+        const Esito created = Files->CreateNew(name, file);
+        if (created.code() == Esito::Codice::Exists)
             continue;
         if (!created.ok())
             return created;
-        if (const Status locked = file->Lock(true); !locked.ok()) {
+        if (const Esito locked = file->Lock(true); !locked.ok()) {
             Files->Remove(name);
             return locked;
         }
         // A claim that found the file before it was locked took it for a
         // dead run's and removed it.
         bool same = false;
-        if (const Status named = file->StillNamed(name, same); !named.ok())
+        if (const Esito named = file->StillNamed(name, same); !named.ok())
             return named;
         if (same)
-            return Status();
+            return Esito();
     }
-    return Status::Failure("nessun nome libero per un file nuovo");
+    return Esito::failure("nessun nome libero per un file nuovo");
 }
 
 // A claim through another mount, whose view of the folder lags, may take a
@@ -106,28 +106,28 @@ Status Folder::CreateTemporary(const std::string& finalName, std::string& name, 
 // whole, from the open file.
 
 template <class Fill>
-Status Folder::Begin(const std::string& name, Fill fill, NewFile& file)
+Esito Cartella::Begin(const std::string& name, Fill fill, FileNuovo& file)
 {
     for (int attempt = 0;; ++attempt) {
-        file = NewFile();
+        file = FileNuovo();
         file.Files = Files;
         file.Name = name;
-        Status status = CreateTemporary(name, file.Temporary, file.Data);
+        Esito status = CreateTemporary(name, file.Temporary, file.Data);
         if (status.ok())
             status = fill(*file.Data);
         if (status.ok())
             return status;
-        file = NewFile();
+        file = FileNuovo();
         if (!Went(status) || attempt > 0)
-            return Status::Failure("impossibile scrivere " + name, status);
+            return Esito::failure("impossibile scrivere " + name, status);
     }
 }
 
-Status Folder::Name(NewFile& file)
+Esito Cartella::Name(FileNuovo& file)
 {
     const std::string name = file.Name;
     for (int attempt = 0;; ++attempt) {
-        Status status = file.Data->Sync();
+        Esito status = file.Data->Sync();
         // Only a hint, as is the write-back.
         if (status.ok())
             file.Data->ReleaseCache();
@@ -138,14 +138,14 @@ Status Folder::Name(NewFile& file)
         if (status.ok()) {
             status = file.Data->Close();
             file.Data.reset();
-            return status.ok() ? status : Status::Failure("impossibile scrivere " + name, status);
+            return status.ok() ? status : Esito::failure("impossibile scrivere " + name, status);
         }
         if (!Went(status) || attempt > 0) {
-            file = NewFile();
-            return Status::Failure("impossibile scrivere " + name, status);
+            file = FileNuovo();
+            return Esito::failure("impossibile scrivere " + name, status);
         }
-        NewFile again;
-        status = Begin(name, [&](File& to) { return Copy(*file.Data, to); }, again);
+        FileNuovo again;
+        status = Begin(name, [&](FileAperto& to) { return Copy(*file.Data, to); }, again);
         file = std::move(again);
         if (!status.ok())
             return status;
@@ -153,98 +153,98 @@ Status Folder::Name(NewFile& file)
 }
 
 template <class Fill>
-Status Folder::Replace(const std::string& name, Fill fill)
+Esito Cartella::Replace(const std::string& name, Fill fill)
 {
-    NewFile file;
-    const Status written = Begin(name, fill, file);
+    FileNuovo file;
+    const Esito written = Begin(name, fill, file);
     return written.ok() ? Name(file) : written;
 }
 
-Status Folder::ReadMarker(numero& value)
+Esito Cartella::ReadMarker(numero& value)
 {
     value = 0;
     const std::string name = MarkerFileName();
-    char text[markerBound];
+    char text[MarkerBound];
     std::size_t size = 0;
-    Status read;
+    Esito read;
     // Another client of a shared folder may replace the marker between the
     // open and the read, which then finds the open file gone; by then the
     // name holds the new marker.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::unique_ptr<File> file;
+        std::unique_ptr<FileAperto> file;
         // A link is refused: a dangling one would read as no marker, and
         // start the folder again from the first interval.
         read = Files->OpenForReading(name, false, file);
-        if (read.code() == Status::Code::notFound)
-            return Status();
+        if (read.code() == Esito::Codice::NotFound)
+            return Esito();
         if (read.ok())
             read = file->Read(text, sizeof text, size);
         if (!Went(read))
             break;
     }
     if (!read.ok())
-        return Status::Failure("impossibile leggere " + name, read);
+        return Esito::failure("impossibile leggere " + name, read);
     if (size == sizeof text || !ParseMarker(text, size, value))
-        return Status::Failure(name + " non contiene un numero valido");
-    return Status();
+        return Esito::failure(name + " non contiene un numero valido");
+    return Esito();
 }
 
-Status Folder::WriteMarker(numero value)
+Esito Cartella::WriteMarker(numero value)
 {
     // The folder's next sync makes the new marker durable; until then the
     // claim's record, synced before it, stands for it.
-    return Replace(MarkerFileName(), [&](File& file) {
+    return Replace(MarkerFileName(), [&](FileAperto& file) {
         char text[32];
         const char* end = FormatNumber(text, value);
         return file.Write(text, static_cast<std::size_t>(end - text));
     });
 }
 
-Status Folder::WriteListFile(numero n, const _myElement* list, bool primeList)
+Esito Cartella::WriteListFile(numero n, const _myElement* list, bool primeList)
 {
-    NewFile file;
-    const Status written = BeginListFile(n, list, primeList, file);
+    FileNuovo file;
+    const Esito written = BeginListFile(n, list, primeList, file);
     return written.ok() ? PutInPlace(file) : written;
 }
 
-Status Folder::BeginListFile(numero n, const _myElement* list, bool primeList, NewFile& file)
+Esito Cartella::BeginListFile(numero n, const _myElement* list, bool primeList, FileNuovo& file)
 {
-    return Begin(ListFileName(n, primeList), [&](File& to) { return WriteList(to, list); }, file);
+    return Begin(ListFileName(n, primeList), [&](FileAperto& to) { return WriteList(to, list); }, file);
 }
 
-Status Folder::PutInPlace(NewFile& file)
+Esito Cartella::PutInPlace(FileNuovo& file)
 {
     if (file.Data == nullptr)
-        return Status();
+        return Esito();
     const std::string name = file.Name;
-    if (const Status named = Name(file); !named.ok())
+    if (const Esito named = Name(file); !named.ok())
         return named;
     // So that the new name outlasts a power cut.
-    const Status synced = Files->SyncFolder();
-    return synced.ok() ? synced : Status::Failure("impossibile scrivere " + name, synced);
+    const Esito synced = Files->SyncFolder();
+    return synced.ok() ? synced : Esito::failure("impossibile scrivere " + name, synced);
 }
 
 
-Status Folder::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail)
+Esito Cartella::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail)
 {
     // Written with a small first letter; on a folder that tells letters'
     // case apart, a file under the capital one may stand in for it.
     std::string name = ListFileName(n, true);
-    std::unique_ptr<File> file;
-    Status opened = Files->OpenForReading(name, true, file);
-    if (opened.code() == Status::Code::notFound) {
+    std::unique_ptr<FileAperto> file;
+    Esito opened = Files->OpenForReading(name, true, file);
+    if (opened.code() == Esito::Codice::NotFound) {
         name = CapitalPrimeFileName(n);
         opened = Files->OpenForReading(name, true, file);
     }
     if (!opened.ok())
-        return Status::Failure("impossibile leggere " + name, opened);
-    FileStamp stamp;
+        return Esito::failure("impossibile leggere " + name, opened);
+    ImprontaFile stamp;
     const bool stamped = file->Stamp(stamp).ok();
     if (stamped && AppendRememberedPrimes(stamp, primes, primesTail))
-        return Status();
-    auto bytes = std::make_unique_for_overwrite<char[]>(primeFileBound);
+        return Esito();
+    auto bytes = std::make_unique_for_overwrite<char[]>(PrimeFileBound);
     std::size_t size = 0;
-    const Status read = file->Read(bytes.get(), primeFileBound, size);
+    const Esito read = file->Read(bytes.get(), PrimeFileBound, size);
     // What was read before a failure still counts, as a list read line by
     // line would keep it.
     _myElement* first = nullptr;
@@ -259,5 +259,5 @@ Status Folder::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesT
             primesTail->Next = first;
         primesTail = last;
     }
-    return read.ok() ? read : Status::Failure("impossibile leggere " + name, read);
+    return read.ok() ? read : Esito::failure("impossibile leggere " + name, read);
 }

@@ -7,7 +7,7 @@
 // Reads a list file's bytes as they come and finds the first place where
 // they leave the form a run writes: numbers without a leading zero, each
 // followed by a TAB, CR LF after every tenth, in ascending order.
-class ListScanner {
+class LettoreLista {
 public:
     // The next bytes of the file; ignored once a fault is found.
     void Take(const char* bytes, std::size_t size);
@@ -21,11 +21,11 @@ public:
     std::uint64_t Line() const { return LineEnds + 1; }
 
 private:
-    enum class Expect { NumberStart, Digit, Cr, Lf };
+    enum class Atteso { NumberStart, Digit, Cr, Lf };
 
     void Fail(std::uint64_t offset, const std::string& what);
 
-    Expect Next = Expect::NumberStart;
+    Atteso Next = Atteso::NumberStart;
     std::uint64_t Offset = 0;
     std::uint64_t LineEnds = 0;
     std::uint64_t Count = 0;

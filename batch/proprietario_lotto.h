@@ -1,14 +1,14 @@
 #pragma once
 
-#include "progress_display.h"
+#include "indicatore_avanzamento.h"
 #include "run/proprietario.h"
 
 #include <cstdint>
 
 // The owner of one of a batch's runs: hands its reports to the display.
-class RunOwner : public Proprietario {
+class ProprietarioLotto : public Proprietario {
 public:
-    RunOwner(ProgressDisplay& display, std::size_t run) : Display(display), Run(run) {}
+    ProprietarioLotto(IndicatoreAvanzamento& display, std::size_t run) : Display(display), Run(run) {}
 
     void ReportProgress(numero, numero end, numero progress) override
     {
@@ -19,10 +19,10 @@ public:
 
     static std::uint64_t Value(const numero& n)
     {
-        return static_cast<std::uint64_t>(n.high) * numero::limbBase + static_cast<std::uint64_t>(n.low);
+        return static_cast<std::uint64_t>(n.high) * numero::LimbBase + static_cast<std::uint64_t>(n.low);
     }
 
 private:
-    ProgressDisplay& Display;
+    IndicatoreAvanzamento& Display;
     const std::size_t Run;
 };

@@ -11,9 +11,9 @@
 // What a batch shows on standard error while it works: on a terminal one
 // line redrawn in place, elsewhere one plain line for each interval written.
 // Any thread may call any of it.
-class ProgressDisplay {
+class IndicatoreAvanzamento {
 public:
-    ProgressDisplay(std::uint64_t intervals, std::size_t runs, bool terminal);
+    IndicatoreAvanzamento(std::uint64_t intervals, std::size_t runs, bool terminal);
 
     // A run's report before a page: only noted, drawn at the next Redraw.
     void Report(std::size_t run, std::uint64_t intervalEnd, std::uint64_t progress);
@@ -31,12 +31,12 @@ public:
     std::uint64_t WrittenCount();
 
 private:
-    struct Run {
+    struct Esecuzione {
         bool InFlight = false;
-        RunInFlight Figures;
+        EsecuzioneInCorso Figures;
     };
 
-    BatchFigures Figures();
+    CifreLotto Figures();
     void Draw();
     void Put(const std::string& text);
 
@@ -47,7 +47,7 @@ private:
     // Held only for the figures, never while writing: a terminal that does
     // not take output must not hold up a run's report.
     std::mutex State;
-    std::vector<Run> Runs;
+    std::vector<Esecuzione> Runs;
     std::uint64_t WrittenIntervals = 0;
     bool Stopped = false;
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// The outcome of an operation on the working folder: success, or what
+// failed, said for the user, with what kind of failure it was and the
+// system's error number when there is one.
+class Esito {
+public:
+    // The kinds of failure that callers tell apart; any other is `Failed`.
+    // `Stale` is an open file that another client of a shared file system
+    // removed or replaced meanwhile: its name, opened again, holds whatever
+    // is there now.
+    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, Failed };
+
+    Esito() = default;
+    // `what` says what could not be done: "impossibile scrivere ultimo.txt".
+    static Esito failure(std::string what, Codice code = Codice::Failed, int error = 0);
+    // The failure of a call, said in terms of what could not be done.
+    static Esito failure(std::string what, const Esito& cause);
+
+    bool ok() const { return kind == Codice::Ok; }
+    Codice code() const { return kind; }
+    // what failed and why, in one line.
+    std::string text() const;
+
+private:
+    std::string what;
+    Codice kind = Codice::Ok;
+    int errorNumber = 0;
+};
+
+// Whether an open file went before it was read: removed or replaced by
+// another client, as the file system may say either way.
+inline bool Went(const Esito& status)
+{
+    return status.code() == Esito::Codice::Stale || status.code() == Esito::Codice::NotFound;
+}
+
+// The system's error number as the program's users read it: the C
+// library's Italian text.
+std::string Reason(int error);
