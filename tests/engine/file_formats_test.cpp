@@ -50,7 +50,7 @@ TEST(PrimeList, TakesOnlyFieldsThatATabEnds)
         std::string bytes;
         std::vector<std::uint64_t> read;
     };
-    const std::string longField(2500, '7');
+    const std::string longField(LineBound + 500, '7');
     const Case cases[] = {
         {"2\t3\t5\r\n7\t11\t\r\n13\t", {2, 3, 7, 11, 13}},
         {"2\t3\t\n5\t7\tgarbage", {2, 3, 5, 7}},
@@ -59,11 +59,11 @@ TEST(PrimeList, TakesOnlyFieldsThatATabEnds)
         {"2\t3\t\n\n5\t", {2, 3, 5}},
         {std::string("2\t3\0\t5\t\n7\t", 10), {2, 7}},
         {"", {}},
-        // A line longer than the bound comes in pieces of 1999 characters,
-        // each a line of its own: a field across the cut is two fields, of
-        // which only the second is ended by a TAB.
-        {std::string(1997, '\t') + "1234\t", [] {
-             std::vector<std::uint64_t> read(1997, 0);
+        // A line longer than the bound comes in pieces of one character
+        // less, each a line of its own: a field across the cut is two
+        // fields, of which only the second is ended by a TAB.
+        {std::string(LineBound - 3, '\t') + "1234\t", [] {
+             std::vector<std::uint64_t> read(LineBound - 3, 0);
              read.push_back(34);
              return read;
          }()},
