@@ -6,6 +6,7 @@
 #include "folder_changes.h"
 #include "oracle.h"
 #include "program_child.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 #include "written_markers.h"
 
@@ -42,11 +43,11 @@ TEST_F(BatchRuns, WriteTheFirstIntervalsOfAnEmptyFolder)
 {
     ProgramChild batch({"--intervalli", "3", "--paralleli", "2"});
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
-    ExpectFolderComplete(3000000);
+    ExpectFolderComplete(3 * IntervalSize);
     // One line for each interval, as the output is no terminal.
     const std::vector<std::uint64_t> written = WrittenMarkers(batch.Err);
     EXPECT_EQ(std::multiset<std::uint64_t>(written.begin(), written.end()),
-              (std::multiset<std::uint64_t>{0, 1000000, 2000000}))
+              (std::multiset<std::uint64_t>{0, IntervalSize, 2 * IntervalSize}))
         << batch.Err;
     EXPECT_EQ(batch.Err.find('\r'), std::string::npos) << batch.Err;
     EXPECT_EQ(batch.Out, "");
@@ -58,13 +59,16 @@ TEST_F(BatchRuns, TwoAtOnceInOneFolderShareTheIntervals)
     ProgramChild second({"--intervalli", "3", "--paralleli", "2"});
     EXPECT_EQ(first.Wait(), 0) << first.Err;
     EXPECT_EQ(second.Wait(), 0) << second.Err;
-    ExpectFolderComplete(6000000);
+    ExpectFolderComplete(6 * IntervalSize);
     std::multiset<std::uint64_t> written;
     for (const std::uint64_t marker : WrittenMarkers(first.Err))
         written.insert(marker);
     for (const std::uint64_t marker : WrittenMarkers(second.Err))
         written.insert(marker);
-    EXPECT_EQ(written, (std::multiset<std::uint64_t>{0, 1000000, 2000000, 3000000, 4000000, 5000000}))
+    std::multiset<std::uint64_t> all;
+    for (std::uint64_t m = 0; m < 6 * IntervalSize; m += IntervalSize)
+        all.insert(m);
+    EXPECT_EQ(written, all)
         << first.Err << second.Err;
 }
 
@@ -106,7 +110,7 @@ TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
 TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
 {
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
-    const std::uint64_t marker = (runs + 1) * 1000000;
+    const std::uint64_t marker = (runs + 1) * IntervalSize;
     for (const int interrupts : {1, 2}) {
         Empty();
         Cartella folder(PosixFileSystem());
@@ -138,18 +142,18 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         std::sort(unfinished.begin(), unfinished.end());
         if (interrupts == 1) {
             EXPECT_EQ(unfinished, std::vector<std::uint64_t>{0}) << "the runs in flight finish";
-            for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+            for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
                 ExpectIntervalFile(m);
         } else {
             EXPECT_EQ(unfinished.size(), runs + 1) << "the runs in flight are cut off";
             EXPECT_NE(batch.Err.find("Interrotto subito"), std::string::npos) << batch.Err;
-            for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+            for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
                 EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(m + 1) + ".txt"));
         }
 
         ProgramChild later({"--intervalli", std::to_string(unfinished.size() + 1)});
         EXPECT_EQ(later.Wait(), 0) << later.Err;
-        ExpectFolderComplete(marker + 1000000);
+        ExpectFolderComplete(marker + IntervalSize);
     }
 }
 
@@ -159,7 +163,7 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
 {
     ProgramChild batch({"--intervalli", "3", "--paralleli", "2"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
-    ExpectFolderComplete(3000000);
+    ExpectFolderComplete(3 * IntervalSize);
     std::vector<std::string> screen = Screen(batch.Err);
     ASSERT_EQ(screen.size(), 2u) << batch.Err;
     EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | ")) << screen[0];

@@ -24,7 +24,7 @@ namespace {
 
 using FolderCheck = WorkingFolder;
 
-constexpr std::uint64_t marker = 3000000;
+constexpr std::uint64_t marker = 3 * IntervalSize;
 
 // The files that complete runs up to the marker write, from primesieve.
 const std::map<std::string, std::string>& SoundFiles()
@@ -35,7 +35,7 @@ const std::map<std::string, std::string>& SoundFiles()
             {"Zorlanda0.txt", FirstMillionFileBytes()},
             {"ultimo.txt", std::to_string(marker)},
         };
-        for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+        for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
             made["Zorlanda" + std::to_string(m + 1) + ".txt"] = IntervalFileBytes(m);
         return made;
     }();

@@ -5,9 +5,11 @@
 #include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
+#include "folder/file_names.h"
 #include "folder/scheda_prenotazione.h"
 #include "oracle.h"
 #include "run/crivello.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -57,23 +59,26 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         bool left;
         Fault fault;
     };
-    const std::string record = "intervallo-1000001-2000000.in-corso";
+    const std::uint64_t first = IntervalSize;
+    const std::uint64_t second = 2 * IntervalSize;
+    const std::string record = ClaimRecordName(Number(first));
     // The record that takes a left one over, next to it.
-    const std::string next = "intervallo-1000001-2000000.1.in-corso";
+    const std::string next = ClaimRecordName(Number(first), 1);
+    const std::string file = "Zorlanda" + std::to_string(first + 1) + ".txt";
     const Case cases[] = {
-        {"after its record is locked, before the marker", 1000000, false, {Call::Lock, record, Effect::KillAfter}},
-        {"after its record, before the marker", 1000000, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
-        {"right after its claim", 1000000, false, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
-        {"while it writes its file", 1000000, false, {Call::Write, "Zorlanda1000001.txt", Effect::KillBefore, 0, 65508}},
-        {"after its file is written, before its sync", 1000000, false, {Call::Sync, "Zorlanda1000001.txt", Effect::KillBefore}},
-        {"after its file is synced, before its name", 1000000, false, {Call::Sync, "Zorlanda1000001.txt", Effect::KillAfter}},
-        {"after its file is in place", 1000000, false, {Call::Rename, "Zorlanda1000001.txt", Effect::KillAfter}},
+        {"after its record is locked, before the marker", first, false, {Call::Lock, record, Effect::KillAfter}},
+        {"after its record, before the marker", first, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
+        {"right after its claim", first, false, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
+        {"while it writes its file", first, false, {Call::Write, file, Effect::KillBefore, 0, 65508}},
+        {"after its file is written, before its sync", first, false, {Call::Sync, file, Effect::KillBefore}},
+        {"after its file is synced, before its name", first, false, {Call::Sync, file, Effect::KillAfter}},
+        {"after its file is in place", first, false, {Call::Rename, file, Effect::KillAfter}},
         {"while it writes the first million", 0, false, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
         {"between the first million's files", 0, false, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
-        {"before it takes a left record over", 2000000, true, {Call::Create, next, Effect::KillBefore}},
-        {"right after it takes a left record over", 2000000, true, {Call::Lock, next, Effect::KillAfter}},
-        {"before it removes the left record", 2000000, true, {Call::Remove, record, Effect::KillBefore}},
-        {"right after it removes the left record", 2000000, true, {Call::Remove, record, Effect::KillAfter}},
+        {"before it takes a left record over", second, true, {Call::Create, next, Effect::KillBefore}},
+        {"right after it takes a left record over", second, true, {Call::Lock, next, Effect::KillAfter}},
+        {"before it removes the left record", second, true, {Call::Remove, record, Effect::KillBefore}},
+        {"right after it removes the left record", second, true, {Call::Remove, record, Effect::KillAfter}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -89,7 +94,7 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         // takes the next one.
         EXPECT_TRUE(Restarted()) << c.moment;
         EXPECT_TRUE(Restarted()) << c.moment;
-        ExpectFolderComplete(c.marker + (c.left ? 1000000 : 2000000));
+        ExpectFolderComplete(c.marker + (c.left ? first : second));
     }
 }
 
@@ -98,18 +103,19 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
 TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 {
     PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", "1000000");
-    ASSERT_TRUE(KilledIn({Call::Write, "Zorlanda1000001.txt", Effect::KillBefore, 0, 65508}));
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    ASSERT_TRUE(KilledIn({Call::Write, "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt", Effect::KillBefore, 0,
+                          65508}));
     {
         // Held by a live run, the first interval is not taken again, so the
         // next child claims a new one.
         Cartella folder(PosixFileSystem());
         Prenotazione live;
-        ASSERT_TRUE(folder.ClaimInterval(numero(2000000000, 0), live).ok());
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
         ASSERT_TRUE(live.Redone);
         ASSERT_TRUE(KilledIn({Call::Rename, "ultimo.txt", Effect::KillAfter}));
     }
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
 
     std::vector<std::uint64_t> written;
     for (int run = 0; run < 3; ++run) {
@@ -117,8 +123,8 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
         ASSERT_TRUE(engine.Run());
         written.push_back(Exact(engine.LastClaimed));
     }
-    EXPECT_EQ(written, (std::vector<std::uint64_t>{1000000, 2000000, 3000000}));
-    ExpectFolderComplete(4000000);
+    EXPECT_EQ(written, (std::vector<std::uint64_t>{IntervalSize, 2 * IntervalSize, 3 * IntervalSize}));
+    ExpectFolderComplete(4 * IntervalSize);
 }
 
 }  // namespace

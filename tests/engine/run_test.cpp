@@ -7,6 +7,7 @@
 #include "recording_owner.h"
 #include "run/crivello.h"
 #include "run/posto_esecuzione.h"
+#include "sizes/sizes.h"
 #include "sleeping_threads.h"
 #include "thread_start.h"
 #include "working_folder.h"
@@ -39,43 +40,41 @@ TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
 
     EXPECT_EQ(FileNames(),
               (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"}));
-    EXPECT_EQ(FileBytes("ultimo.txt"), "1000000");
-    const auto primes = PrimesBetween(2, 1000999);
-    ASSERT_EQ(primes.size(), 78573u);
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(primes)));
-    const auto nonPrimes = NonPrimesBetween(4, 1000998);
-    ASSERT_EQ(nonPrimes.size(), 922425u);
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), ListFileBytes(nonPrimes)));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
+    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
+    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
 
+    // One before each page the first run sieves, up to its reach.
     const auto reports = owner.Reports();
-    ASSERT_EQ(reports.size(), 1001u);
+    ASSERT_EQ(reports.size(), std::size_t{RunReach / PageSize});
     for (std::size_t j = 0; j < reports.size(); ++j) {
         EXPECT_EQ(reports[j].start, numero(0));
-        EXPECT_EQ(reports[j].end, numero(1000000));
-        EXPECT_EQ(Exact(reports[j].progress), (1000 * (j + 1)) % 1000000) << "report " << j;
+        EXPECT_EQ(reports[j].end, numero(IntervalSize));
+        EXPECT_EQ(Exact(reports[j].progress), (PageSize * (j + 1)) % IntervalSize) << "report " << j;
     }
 }
 
 TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
 {
     PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", "1000000");
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     RecordingOwner owner;
     RunOnce(&owner);
     RunOnce();
 
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
     EXPECT_EQ(NonPrimesBetween(1000000, 2000999).size(), 930496u);
-    ExpectIntervalFile(1000000);
-    ExpectIntervalFile(2000000);
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), ListFileBytes(PrimesBetween(2, 1000999))));
+    ExpectIntervalFile(IntervalSize);
+    ExpectIntervalFile(2 * IntervalSize);
+    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
 
     const auto reports = owner.Reports();
-    ASSERT_EQ(reports.size(), 1000u);
+    // One before each page but the first.
+    ASSERT_EQ(reports.size(), std::size_t{IntervalSize / PageSize});
     for (std::size_t k = 0; k < reports.size(); ++k) {
-        EXPECT_EQ(reports[k].start, numero(1000001));
-        EXPECT_EQ(reports[k].end, numero(2000000));
-        EXPECT_EQ(Exact(reports[k].progress), (1000000 + 1000 * (k + 2)) % 1000000) << "report " << k;
+        EXPECT_EQ(reports[k].start, numero(IntervalSize + 1));
+        EXPECT_EQ(reports[k].end, numero(2 * IntervalSize));
+        EXPECT_EQ(Exact(reports[k].progress), (IntervalSize + PageSize * (k + 2)) % IntervalSize) << "report " << k;
     }
 }
 
@@ -84,13 +83,14 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
 // squares of primes, whose file starts with the marker itself.
 TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
 {
-    for (const std::uint64_t m : {1000003ULL, 1018081ULL, 1234567ULL, 2146000000ULL, 2147483000ULL, 4294967000ULL,
-                                  999999000000ULL, 1000006000009ULL, 1001997997001ULL}) {
+    for (const std::uint64_t m : std::initializer_list<std::uint64_t>{1000003, 1018081, 1234567, 2146000000, 2147483000,
+                                                                      4294967000, 999999000000, 1000006000009,
+                                                                      Exact(LastSievableMarker())}) {
         Empty();
         PreparePrimeFile();
         WriteFileBytes("ultimo.txt", std::to_string(m));
         RunOnce();
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(m + 1000000));
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(m + IntervalSize));
         ExpectIntervalFile(m);
     }
 }
@@ -106,16 +106,18 @@ TEST_F(WorkerRun, MarkerBelowTheFirstMillionComputesItAgainAndGoesOn)
         EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
         ExpectIntervalFile(m);
         const auto reports = owner.Reports();
-        ASSERT_EQ(reports.size(), 2001u);
-        EXPECT_EQ(Exact(reports.front().end), m + 1000000);
-        EXPECT_EQ(Exact(reports[1001].start), m + 1);
+        // The first million's pages, then all but the first of the interval's.
+        const std::size_t firstMillion = RunReach / PageSize;
+        ASSERT_EQ(reports.size(), firstMillion + IntervalSize / PageSize);
+        EXPECT_EQ(Exact(reports.front().end), m + IntervalSize);
+        EXPECT_EQ(Exact(reports[firstMillion].start), m + 1);
     }
 }
 
 // Also stored anew, whole, so that later runs need not compute them again.
 TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
 {
-    auto primes = PrimesBetween(2, 1000999);
+    auto primes = PrimesBetween(2, RunReach - 1);
     auto withoutOne = primes;
     withoutOne.erase(withoutOne.begin() + 100);
     auto withAComposite = primes;
@@ -153,7 +155,7 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
     const auto endless = [] { std::filesystem::create_symlink("/dev/zero", "ultimo.txt"); };
     const auto bytes = [](std::string b) { return [b] { WriteFileBytes("ultimo.txt", b); }; };
     const std::vector<std::pair<std::string, std::function<void()>>> markers = {
-        {"beyond the sieve's range", bytes("1001997997002")},
+        {"beyond the sieve's range", bytes(std::to_string(Exact(LastSievableMarker()) + 1))},
         {"beyond the number type", bytes("99999999999999999999")},
         {"empty", bytes("")},
         {"letters", bytes("abc")},
@@ -194,7 +196,7 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
 // the claims with a message that says so, and stays as it is.
 TEST_F(WorkerRun, RecordNameHeldByASpecialFileIsRefused)
 {
-    const std::string record = ClaimRecordName(numero(1000000));
+    const std::string record = ClaimRecordName(numero(IntervalSize));
     const std::vector<std::pair<std::string, std::function<void()>>> entries = {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0666), 0); }},
         {"a folder", [&] { std::filesystem::create_directory(record); }},
@@ -204,14 +206,14 @@ TEST_F(WorkerRun, RecordNameHeldByASpecialFileIsRefused)
     for (const auto& [what, make] : entries) {
         Empty();
         PrepareFirstMillion();
-        WriteFileBytes("ultimo.txt", "1000000");
+        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
         make();
         RecordingOwner owner;
         EXPECT_FALSE(RunOnce(&owner)) << what;
         const auto failures = owner.Failures();
         ASSERT_EQ(failures.size(), 1u) << what;
         EXPECT_NE(failures[0].find(record + " (non e' un file regolare)"), std::string::npos) << failures[0];
-        EXPECT_EQ(FileBytes("ultimo.txt"), "1000000") << what;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << what;
         EXPECT_EQ(std::filesystem::symlink_status(record).type() == std::filesystem::file_type::regular, false) << what;
     }
 }
@@ -221,7 +223,7 @@ TEST_F(WorkerRun, RecordNameHeldByASpecialFileIsRefused)
 TEST_F(WorkerRun, RemovedFolderStopsTheRuns)
 {
     PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", "1000000");
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     std::filesystem::remove_all(folder_);
     RecordingOwner owner;
     EXPECT_FALSE(RunOnce(&owner));
@@ -235,26 +237,28 @@ TEST_F(WorkerRun, RemovedFolderStopsTheRuns)
 // files again, each holding its list once.
 TEST_F(WorkerRun, MarkerSetBackRewritesTheSameFiles)
 {
-    for (const std::uint64_t back : {0ULL, 1000000ULL}) {
+    const std::uint64_t marker = 3 * IntervalSize;
+    for (const std::uint64_t back : {std::uint64_t{0}, std::uint64_t{IntervalSize}}) {
         Empty();
-        WriteCompleteFolder(3000000);
+        WriteCompleteFolder(marker);
         WriteFileBytes("ultimo.txt", std::to_string(back));
-        for (std::uint64_t redone = back; redone < 3000000; redone += 1000000)
+        for (std::uint64_t redone = back; redone < marker; redone += IntervalSize)
             ASSERT_TRUE(RunOnce()) << back;
-        ExpectFolderComplete(3000000);
+        ExpectFolderComplete(marker);
     }
 }
 
 // Markers that other programs write.
 TEST_F(WorkerRun, MarkerWithLeadingSpacesOrALineEndIsTaken)
 {
-    for (const char* marker : {"  1000000", "1000000\n", "1000000\r\n"}) {
+    const std::string first = std::to_string(IntervalSize);
+    for (const std::string& marker : {"  " + first, first + "\n", first + "\r\n"}) {
         Empty();
         PreparePrimeFile();
         WriteFileBytes("ultimo.txt", marker);
         EXPECT_TRUE(RunOnce()) << marker;
-        EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
-        ExpectIntervalFile(1000000);
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
+        ExpectIntervalFile(IntervalSize);
     }
 }
 
@@ -264,15 +268,15 @@ TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
     const std::string outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside");
     PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", "1000000");
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     std::filesystem::create_symlink(outside, "ultimo.txt.nuovo");
     std::filesystem::create_symlink(outside, "Zorlanda2000001.txt");
     EXPECT_TRUE(RunOnce());
     EXPECT_TRUE(RunOnce());
-    ExpectIntervalFile(1000000);
-    ExpectIntervalFile(2000000);
+    ExpectIntervalFile(IntervalSize);
+    ExpectIntervalFile(2 * IntervalSize);
     EXPECT_EQ(FileBytes(outside), "outside");
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
     std::filesystem::remove(outside);
 }
 
@@ -289,11 +293,12 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         // Written whole before the failure.
         std::vector<std::string> written;
     };
+    const std::string second = "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt";
     const Case cases[] = {
-        {1000000, {Call::Write, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {}},
-        {1000000, {Call::Sync, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
-        {1000000, {Call::Rename, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
-        {1000000, {Call::Create, "Zorlanda1000001.txt", FaultyFileSystem::Effect::Fail, EDQUOT}, {}},
+        {IntervalSize, {Call::Write, second, FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {}},
+        {IntervalSize, {Call::Sync, second, FaultyFileSystem::Effect::Fail, EIO}, {}},
+        {IntervalSize, {Call::Rename, second, FaultyFileSystem::Effect::Fail, EIO}, {}},
+        {IntervalSize, {Call::Create, second, FaultyFileSystem::Effect::Fail, EDQUOT}, {}},
         {0, {Call::Write, "Zorlanda0.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {"numeriPrimi0.txt"}},
         {0, {Call::Rename, "numeriPrimi0.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
     };
@@ -316,10 +321,10 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         EXPECT_NE(failures[0].find(fault.name), std::string::npos) << failures[0];
         EXPECT_NE(failures[0].find(Reason(fault.error)), std::string::npos) << failures[0];
         const std::string interval = std::to_string(marker == 0 ? 0 : marker + 1) + "  -  " +
-                                     std::to_string(marker + 1000000);
+                                     std::to_string(marker + IntervalSize);
         EXPECT_NE(failures[0].find("; l'intervallo " + interval + " verra' rifatto"), std::string::npos)
             << failures[0];
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + 1000000)) << fault.name;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
         expectedFiles.insert(expectedFiles.end(), written.begin(), written.end());
         expectedFiles.push_back(ClaimRecordName(numero(static_cast<int>(marker))));
         expectedFiles.push_back("ultimo.txt.lock");
@@ -329,8 +334,8 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         EXPECT_EQ(FileNames(), expectedFiles) << fault.name;
 
         EXPECT_TRUE(RunOnce()) << fault.name;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + 1000000)) << fault.name;
-        ExpectFolderComplete(marker + 1000000);
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
+        ExpectFolderComplete(marker + IntervalSize);
     }
 }
 
@@ -402,7 +407,7 @@ private:
 TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
 {
     PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", "1000000");
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     LoggingFileSystem files;
     Crivello first(files);
     Crivello second(files);
@@ -410,14 +415,14 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     FileNuovo secondFile;
     ASSERT_TRUE(first.Start(firstFile));
     ASSERT_TRUE(second.Start(secondFile));
-    EXPECT_EQ(Exact(second.LastClaimed), 2000000u);
-    EXPECT_FALSE(std::filesystem::exists("Zorlanda1000001.txt"));
-    EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(1000000))));
+    EXPECT_EQ(Exact(second.LastClaimed), 2u * IntervalSize);
+    EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(IntervalSize + 1) + ".txt"));
+    EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(IntervalSize))));
     ASSERT_TRUE(first.Complete(firstFile));
     ASSERT_TRUE(second.Complete(secondFile));
-    ExpectFolderComplete(3000000);
+    ExpectFolderComplete(3 * IntervalSize);
 
-    for (const std::uint64_t m : {std::uint64_t{1000000}, std::uint64_t{2000000}}) {
+    for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
         const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
         SCOPED_TRACE(name);
         const std::size_t created = files.Find("create " + name + ".nuovo-");
@@ -433,7 +438,8 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
         EXPECT_LT(released, files.Log.size());
     }
     // The second run claimed before the first one's file was synced.
-    EXPECT_LT(files.Find("create " + ClaimRecordName(numero(2000000))), files.Find("sync Zorlanda1000001.txt"));
+    EXPECT_LT(files.Find("create " + ClaimRecordName(numero(2 * IntervalSize))),
+              files.Find("sync Zorlanda" + std::to_string(IntervalSize + 1) + ".txt"));
 }
 
 TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
@@ -447,14 +453,14 @@ TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
 
     // One of them computed the first million; the others waited for its
     // prime list and then sieved the next two intervals.
-    ExpectFolderComplete(3000000);
-    EXPECT_EQ(owner.Reports().size(), 3001u);
+    ExpectFolderComplete(3 * IntervalSize);
+    EXPECT_EQ(owner.Reports().size(), std::size_t{RunReach / PageSize + 2 * (IntervalSize / PageSize)});
 }
 
 TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
 {
     PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", "1000000");
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     // Held by the thread too, until its last step.
     struct Worker {
         RecordingOwner owner;
@@ -474,9 +480,9 @@ TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
     ASSERT_EQ(ended.wait_for(std::chrono::minutes(2)), std::future_status::ready)
         << "the worker's run has not ended after 2 minutes";
     EXPECT_NE(worker->thread, std::this_thread::get_id());
-    ExpectIntervalFile(1000000);
-    EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
-    EXPECT_EQ(worker->owner.Reports().size(), 1000u);
+    ExpectIntervalFile(IntervalSize);
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
+    EXPECT_EQ(worker->owner.Reports().size(), std::size_t{IntervalSize / PageSize});
 }
 
 // Started together in an empty folder: one run of one process computes the
@@ -502,7 +508,7 @@ TEST_F(WorkerRun, ProcessesSharingAFolderNeverClaimTheSameInterval)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    ExpectFolderComplete(6000000);
+    ExpectFolderComplete(6 * IntervalSize);
 }
 
 // Only root reads and writes whatever it likes, so the child that meets the
@@ -523,7 +529,7 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
     for (const Case& c : cases) {
         Empty();
         PrepareFirstMillion();
-        WriteFileBytes("ultimo.txt", "1000000");
+        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
         std::filesystem::permissions("ultimo.txt", c.marker);
         std::filesystem::permissions(".", c.folder);
         const pid_t child = fork();
@@ -540,7 +546,7 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
         std::filesystem::permissions(".", perms::all);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
         std::filesystem::permissions("ultimo.txt", perms::owner_read | perms::owner_write);
-        EXPECT_EQ(FileBytes("ultimo.txt"), "1000000") << c.what;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << c.what;
         std::vector<std::string> left = FileNames();
         std::erase(left, "ultimo.txt.lock");
         EXPECT_EQ(left, (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt"})) << c.what;
@@ -581,7 +587,7 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
     };
 
     PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", "1000000");
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     const std::uint64_t slots = RunSlotCount();
     GateOwner owner;
     std::mutex started;
@@ -606,11 +612,11 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
     while (!asleep() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
     EXPECT_TRUE(asleep()) << "the runs have not all come to wait after 2 minutes";
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(1000000 * (slots + 1)));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize * (slots + 1)));
     owner.Open();
     for (auto& run : runs)
         run.join();
-    ExpectFolderComplete(1000000 * (slots + 3));
+    ExpectFolderComplete(IntervalSize * (slots + 3));
 }
 
 }  // namespace

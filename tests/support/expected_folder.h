@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oracle.h"
+#include "sizes/sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// The file a run from marker m writes: every non-prime from m to m + 1,000,999.
+// The file a run from marker m writes: every non-prime from m to its reach.
 inline void ExpectIntervalFile(std::uint64_t m)
 {
     const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
@@ -23,7 +24,7 @@ inline void WriteCompleteFolder(std::uint64_t marker)
 {
     WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
     WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
-    for (std::uint64_t m = 1000000; m < marker; m += 1000000)
+    for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
         WriteFileBytes("Zorlanda" + std::to_string(m + 1) + ".txt", IntervalFileBytes(m));
     WriteFileBytes("ultimo.txt", std::to_string(marker));
 }
@@ -37,7 +38,7 @@ inline void ExpectFolderComplete(std::uint64_t marker)
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
     EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
     EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
-    for (std::uint64_t m = 1000000; m < marker; m += 1000000) {
+    for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize) {
         ExpectIntervalFile(m);
         expected.push_back("Zorlanda" + std::to_string(m + 1) + ".txt");
     }

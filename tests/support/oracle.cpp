@@ -1,5 +1,7 @@
 #include "oracle.h"
 
+#include "sizes/sizes.h"
+
 #include <primesieve.hpp>
 
 #include <filesystem>
@@ -43,13 +45,13 @@ std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
 
 const std::string& PrimeFileBytes()
 {
-    static const std::string bytes = ListFileBytes(PrimesBetween(2, 1000999));
+    static const std::string bytes = ListFileBytes(PrimesBetween(2, RunReach - 1));
     return bytes;
 }
 
 const std::string& FirstMillionFileBytes()
 {
-    static const std::string bytes = ListFileBytes(NonPrimesBetween(4, 1000998));
+    static const std::string bytes = ListFileBytes(NonPrimesBetween(4, RunReach - 1));
     return bytes;
 }
 
@@ -61,7 +63,7 @@ const std::string& IntervalFileBytes(std::uint64_t marker)
     const std::lock_guard lock(made);
     auto file = files.find(marker);
     if (file == files.end())
-        file = files.emplace(marker, ListFileBytes(NonPrimesBetween(marker, marker + 1000999))).first;
+        file = files.emplace(marker, ListFileBytes(NonPrimesBetween(marker, marker + RunReach - 1))).first;
     return file->second;
 }
 

@@ -20,7 +20,8 @@ std::string ListFileBytes(const std::vector<std::uint64_t>& numbers);
 
 // The files that complete runs write, built once per process: the first
 // million's primes (numeriPrimi0.txt) and non-primes (Zorlanda0.txt), and the
-// list file of the interval after a marker. Any thread may ask.
+// list file of the interval after a marker, each up to the run's reach past
+// its marker. Any thread may ask.
 const std::string& PrimeFileBytes();
 const std::string& FirstMillionFileBytes();
 const std::string& IntervalFileBytes(std::uint64_t marker);
