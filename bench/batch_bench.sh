@@ -24,6 +24,7 @@ start=$(now)
 "$program" --intervalli 1000 2>/dev/null
 end=$(now)
 fill=$(awk "BEGIN { print $end - $start }")
+filled=$(find . -type f -printf '%s\n' | awk '{ bytes += $1 } END { print bytes }')
 
 mkdir "$work/high" "$work/copies"
 cd "$work/high"
@@ -47,6 +48,7 @@ done > "$work/pairs"
 awk '{ print 100 * ($4 - $3) / ($3 - $2), $1 / ($3 - $2) / 1e6, $1 / ($4 - $3) / 1e6 }' "$work/pairs" | sort -n > "$work/shares"
 set -- $(sed -n "$(((pairs + 1) / 2))p" "$work/shares") "$(head -n 1 "$work/shares" | cut -d ' ' -f 1)"
 
-printf 'a folder from empty to 10^9, default settings: %.1f s\n' "$fill"
+printf 'a folder from empty to 10^9, default settings: %.1f s; its %.1f GB take %.1f s at the median rate of dd below\n' \
+    "$fill" "$(awk "BEGIN { print $filled / 1e9 }")" "$(awk "BEGIN { print $filled / 1e6 / $3 }")"
 printf 'a batch of 40 intervals near 10^10, default settings: %.0f%% of the bytes per second of dd conv=fsync ' "$1"
 printf 'writing the same files (min %.0f%%; median pair %.0f MB/s against %.0f MB/s; %d pairs)\n' "$4" "$2" "$3" "$pairs"
