@@ -7,6 +7,7 @@
 #include "folder/file_names.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ private:
 constexpr int intervals = 24;
 constexpr int processes = 3;
 constexpr int threadsEach = 3;
-constexpr std::uint64_t intervalSize = 1000000;
+constexpr std::uint64_t intervalSize = IntervalSize;
 const numero highest = Number((intervals - 1) * intervalSize);
 
 // A short list stands for each interval's: the claims are under test here,
