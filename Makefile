@@ -12,7 +12,9 @@ SANITIZE := build-sanitize
 # The folder the program reads and writes its files in.
 WORKDIR  := work
 PREFIX   ?= /usr/local
-SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
+# -O1, as the sanitizers' own guides advise: they watch the same code, and the
+# tests, which sieve millions of numbers, take half the time they take at -O0.
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1
 
 # The build's own steps show; make's notes on entering and leaving each of
 # its folders, and CMake's notes on what it found, do not. Warnings and
