@@ -2,10 +2,12 @@
 // on this machine by the process itself, elsewhere by a free lock and a
 // stamp older than the lease.
 
+#include "engine_lists.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "folder/scheda_prenotazione.h"
 #include "oracle.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +83,13 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
         {"nobody named, the stamp old", "in corso\nmezza riga", false, true, true},
         {"nobody named, the lock held, the stamp old", "", true, true, false},
     };
+    // The folder's marker, and the interval before it whose record is judged.
+    const std::uint64_t marker = 5 * IntervalSize;
+    const std::uint64_t judged = 3 * IntervalSize;
     for (const auto& c : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", "5000000");
-        const std::string record = ClaimRecordName(numero(3000000));
+        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        const std::string record = ClaimRecordName(Number(judged));
         WriteFileBytes(record, c.text);
         if (c.stampOld)
             std::filesystem::last_write_time(record,
@@ -97,14 +102,14 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
         Cartella folder(PosixFileSystem());
         Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok()) << c.owner;
-        EXPECT_EQ(claim.Marker, numero(c.taken ? 3000000 : 5000000)) << c.owner;
+        EXPECT_EQ(Exact(claim.Marker), c.taken ? judged : marker) << c.owner;
         EXPECT_EQ(claim.Redone, c.taken) << c.owner;
         // Taken over, the record's next generation names this process and
         // the judged one is gone.
-        EXPECT_EQ(FileBytes(c.taken ? ClaimRecordName(numero(3000000), 1) : record), c.taken ? RecordText(me) : c.text)
+        EXPECT_EQ(FileBytes(c.taken ? ClaimRecordName(Number(judged), 1) : record), c.taken ? RecordText(me) : c.text)
             << c.owner;
         EXPECT_EQ(std::filesystem::exists(record), !c.taken) << c.owner;
-        EXPECT_EQ(FileBytes("ultimo.txt"), c.taken ? "5000000" : "6000000") << c.owner;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.taken ? marker : marker + IntervalSize)) << c.owner;
     }
 }
 

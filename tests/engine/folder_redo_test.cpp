@@ -5,6 +5,7 @@
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "oracle.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,17 @@ const numero noLimit = numero(2000000000, 0);
 
 TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
 {
-    WriteFileBytes("ultimo.txt", "5000000");
-    WriteFileBytes("Zorlanda3000001.txt", "3000000\t3000001\t30");
+    const std::uint64_t marker = 5 * IntervalSize;
+    const std::uint64_t redone = 3 * IntervalSize;
+    const std::string redoneFile = "Zorlanda" + std::to_string(redone + 1) + ".txt";
+    WriteFileBytes("ultimo.txt", std::to_string(marker));
+    WriteFileBytes(redoneFile, "3000000\t3000001\t30");
     WriteFileBytes("Zorlanda0.txt", "4\t6\t4\t6\t");
     WriteFileBytes("numeriPrimi0.txt", "2\t3\t5\t2\t");
     Cartella folder(PosixFileSystem());
-    ASSERT_TRUE(folder.MarkForRedo(numero(3000000)).ok());
+    ASSERT_TRUE(folder.MarkForRedo(Number(redone)).ok());
     ASSERT_TRUE(folder.MarkForRedo(numero(0)).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
 
     const OwnedList list({4, 6, 8});
     Prenotazione first;
@@ -41,17 +45,17 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
 
     Prenotazione second;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, second).ok());
-    EXPECT_EQ(second.Marker, numero(3000000));
+    EXPECT_EQ(Exact(second.Marker), redone);
     EXPECT_TRUE(second.Redone);
-    ASSERT_TRUE(folder.WriteListFile(numero(3000001), list.first, false).ok());
+    ASSERT_TRUE(folder.WriteListFile(Number(redone + 1), list.first, false).ok());
     ASSERT_TRUE(folder.Finish(second).ok());
-    EXPECT_EQ(FileBytes("Zorlanda3000001.txt"), "4\t6\t8\t");
+    EXPECT_EQ(FileBytes(redoneFile), "4\t6\t8\t");
 
     Prenotazione third;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, third).ok());
-    EXPECT_EQ(third.Marker, numero(5000000));
+    EXPECT_EQ(Exact(third.Marker), marker);
     EXPECT_FALSE(third.Redone);
-    EXPECT_EQ(FileBytes("ultimo.txt"), "6000000");
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize));
 }
 
 // A marker set by hand between 1 and 999,999: the run writes the first
@@ -85,7 +89,7 @@ TEST_F(Redo, IntervalInFlightStaysWithItsRun)
     EXPECT_EQ(FileBytes(record), before);
     Prenotazione next;
     ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
-    EXPECT_EQ(next.Marker, numero(1000000));
+    EXPECT_EQ(next.Marker, numero(IntervalSize));
 }
 
 }  // namespace
