@@ -20,7 +20,9 @@ int BatchMain(int argc, char* argv[])
     const std::string program = std::filesystem::path(argv[0]).filename().string();
     RichiestaLotto request;
     std::string error;
-    switch (ParseArguments(argc, argv, std::max(1u, std::thread::hardware_concurrency()), request, error)) {
+    // Twice the cores, as many as may work at once: while some runs wait
+    // for the disk, the others keep the processors busy.
+    switch (ParseArguments(argc, argv, 2 * std::max(1u, std::thread::hardware_concurrency()), request, error)) {
     case Comando::Help:
         std::fputs(UsageText(program.c_str()).c_str(), stdout);
         return 0;
