@@ -29,17 +29,22 @@ struct Lotto {
     std::atomic<std::size_t> Working{0};
 };
 
+// What failed would most likely fail again on the next interval.
+void Fail(Lotto& batch, std::size_t run)
+{
+    batch.Display.Ended(run);
+    batch.Failed = true;
+    batch.Stop = true;
+}
+
 // A run's file put in place and its claim let go, while the thread that ran
 // it goes on with the next run.
 void Complete(Lotto& batch, std::size_t run, Crivello& engine, FileNuovo& file)
 {
-    if (engine.Complete(file)) {
+    if (engine.Complete(file))
         batch.Display.Written(run, ProprietarioLotto::Value(engine.LastClaimed));
-        return;
-    }
-    batch.Display.Ended(run);
-    batch.Failed = true;
-    batch.Stop = true;
+    else
+        Fail(batch, run);
 }
 
 // One thread's runs, one after another, while intervals are left to start.
@@ -60,10 +65,7 @@ void Runs(Lotto& batch, std::size_t run)
         if (completing.joinable())
             completing.join();
         if (!started) {
-            // What failed would most likely fail again on the next interval.
-            batch.Display.Ended(run);
-            batch.Failed = true;
-            batch.Stop = true;
+            Fail(batch, run);
             break;
         }
         completed = std::move(engine);
