@@ -4,6 +4,7 @@
 #include "folder/file_names.h"
 #include "folder/scheda_prenotazione.h"
 #include "oracle.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <fcntl.h>
@@ -21,8 +22,6 @@ namespace {
 using FolderFiles = WorkingFolder;
 using Claims = WorkingFolder;
 
-const numero noLimit = numero(2000000000, 0);
-
 TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
 {
     Cartella folder(PosixFileSystem());
@@ -31,8 +30,8 @@ TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
     EXPECT_EQ(value, numero(0));
 
     WriteFileBytes("ultimo.txt", "9999999999 and a long old content");
-    ASSERT_TRUE(folder.WriteMarker(numero(3000000)).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    ASSERT_TRUE(folder.WriteMarker(numero(3 * IntervalSize)).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
     ASSERT_TRUE(folder.WriteMarker(numero(12, 5)).ok());
     EXPECT_EQ(FileBytes("ultimo.txt"), "1200000005");
     ASSERT_TRUE(folder.ReadMarker(value).ok());
@@ -199,60 +198,60 @@ TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
 {
     Cartella folder(PosixFileSystem());
     Prenotazione first;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, first).ok());
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), first).ok());
     EXPECT_EQ(first.Marker, numero(0));
-    EXPECT_EQ(FileBytes("ultimo.txt"), "1000000");
-    EXPECT_TRUE(std::filesystem::exists("intervallo-1-1000000.in-corso"));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
+    EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(0))));
 
     Prenotazione second;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, second).ok());
-    EXPECT_EQ(second.Marker, numero(1000000));
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), second).ok());
+    EXPECT_EQ(second.Marker, numero(IntervalSize));
     EXPECT_FALSE(second.Redone);
     ASSERT_TRUE(folder.Finish(first).ok());
-    EXPECT_FALSE(std::filesystem::exists("intervallo-1-1000000.in-corso"));
+    EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(0))));
 
     second = Prenotazione();
     Prenotazione again;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
-    EXPECT_EQ(again.Marker, numero(1000000));
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), again).ok());
+    EXPECT_EQ(again.Marker, numero(IntervalSize));
     EXPECT_TRUE(again.Redone);
-    EXPECT_EQ(FileBytes("ultimo.txt"), "2000000");
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
     Prenotazione third;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, third).ok());
-    EXPECT_EQ(third.Marker, numero(2000000));
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), third).ok());
+    EXPECT_EQ(third.Marker, numero(2 * IntervalSize));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
 }
 
 TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
 {
-    WriteFileBytes("ultimo.txt", "9000000");
-    WriteFileBytes(ClaimRecordName(numero(5000000)), LeftRecordText());
-    WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
+    WriteFileBytes("ultimo.txt", std::to_string(9 * IntervalSize));
+    WriteFileBytes(ClaimRecordName(numero(5 * IntervalSize)), LeftRecordText());
+    WriteFileBytes(ClaimRecordName(numero(3 * IntervalSize)), LeftRecordText());
     Cartella folder(PosixFileSystem());
     std::vector<std::uint64_t> taken;
     std::vector<Prenotazione> held(3);
     for (Prenotazione& claim : held) {
-        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
         taken.push_back(Exact(claim.Marker));
     }
-    EXPECT_EQ(taken, (std::vector<std::uint64_t>{3000000, 5000000, 9000000}));
-    EXPECT_EQ(FileBytes("ultimo.txt"), "10000000");
+    EXPECT_EQ(taken, (std::vector<std::uint64_t>{3 * IntervalSize, 5 * IntervalSize, 9 * IntervalSize}));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(10 * IntervalSize));
 }
 
 // A run that ended after writing its record, before the marker moved: its
 // interval is taken, and the marker moves past it.
 TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
 {
-    WriteFileBytes("ultimo.txt", "4000000");
-    WriteFileBytes(ClaimRecordName(numero(4000000)), LeftRecordText());
+    WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
+    WriteFileBytes(ClaimRecordName(numero(4 * IntervalSize)), LeftRecordText());
     Cartella folder(PosixFileSystem());
     Prenotazione claim;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
-    EXPECT_EQ(claim.Marker, numero(4000000));
-    EXPECT_EQ(FileBytes("ultimo.txt"), "5000000");
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
+    EXPECT_EQ(claim.Marker, numero(4 * IntervalSize));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(5 * IntervalSize));
     Prenotazione next;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, next).ok());
-    EXPECT_EQ(next.Marker, numero(5000000));
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), next).ok());
+    EXPECT_EQ(next.Marker, numero(5 * IntervalSize));
 }
 
 // A claim whose marker could not be written fails, and the interval goes to
@@ -266,55 +265,78 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
     } cases[] = {{"before the marker moved", Effect::Fail}, {"after the marker moved", Effect::FailAfter}};
     for (const auto& [moment, effect] : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", "4000000");
+        WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
         FaultyFileSystem faulty({{FaultyFileSystem::Call::Rename, "ultimo.txt", effect, EIO}});
         Cartella failing(faulty);
         Prenotazione lost;
-        EXPECT_FALSE(failing.ClaimInterval(noLimit, lost).ok());
+        EXPECT_FALSE(failing.ClaimInterval(LastSievableMarker(), lost).ok());
 
         Cartella folder(PosixFileSystem());
         Prenotazione claim;
-        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
-        EXPECT_EQ(claim.Marker, numero(4000000)) << moment;
-        EXPECT_EQ(FileBytes("ultimo.txt"), "5000000") << moment;
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
+        EXPECT_EQ(claim.Marker, numero(4 * IntervalSize)) << moment;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(5 * IntervalSize)) << moment;
     }
 }
+
+// A folder whose marker stands past an interval that a failed run left.
+const std::uint64_t leftInterval = 3 * IntervalSize;
+const std::uint64_t markerPastIt = 5 * IntervalSize;
+
+void LeaveIntervalBehindTheMarker()
+{
+    WriteFileBytes("ultimo.txt", std::to_string(markerPastIt));
+    WriteFileBytes(ClaimRecordName(numero(leftInterval)), LeftRecordText());
+}
+
+// Another claim acts once, around this one's creating the next generation of
+// the left interval's record.
+class AtTakeover : public ForwardingFileSystem {
+public:
+    AtTakeover(std::function<void()> before, std::function<void()> after)
+        : Before(std::move(before)), After(std::move(after))
+    {
+    }
+
+    Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    {
+        if (name != ClaimRecordName(numero(leftInterval), 1) || Done)
+            return ForwardingFileSystem::CreateNew(name, file);
+        Done = true;
+        Before();
+        const Esito created = ForwardingFileSystem::CreateNew(name, file);
+        After();
+        return created;
+    }
+
+private:
+    std::function<void()> Before;
+    std::function<void()> After;
+    bool Done = false;
+};
 
 // Where locks do not reach every run, another claim makes the next
 // generation of a left interval's record just as this one takes it over, and
 // drops it as too late: the interval is still done again.
 TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 {
-    class LateRun : public FaultyFileSystem {
-    public:
-        LateRun() : FaultyFileSystem({}) {}
-        Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
-        {
-            if (name != ClaimRecordName(numero(3000000), 1) || Done)
-                return FaultyFileSystem::CreateNew(name, file);
-            Done = true;
-            std::unique_ptr<FileAperto> late;
-            EXPECT_TRUE(PosixFileSystem().CreateNew(name, late).ok());
-            const Esito created = FaultyFileSystem::CreateNew(name, file);
-            EXPECT_TRUE(PosixFileSystem().Remove(name).ok());
-            return created;
-        }
-
-    private:
-        bool Done = false;
-    };
-    WriteFileBytes("ultimo.txt", "5000000");
-    WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
-    LateRun files;
+    const std::string next = ClaimRecordName(numero(leftInterval), 1);
+    std::unique_ptr<FileAperto> late;
+    AtTakeover files([&] { EXPECT_TRUE(PosixFileSystem().CreateNew(next, late).ok()); },
+                     [&] {
+                         EXPECT_TRUE(PosixFileSystem().Remove(next).ok());
+                         late.reset();
+                     });
+    LeaveIntervalBehindTheMarker();
     Cartella racing(files);
     Prenotazione first;
-    ASSERT_TRUE(racing.ClaimInterval(noLimit, first).ok());
-    EXPECT_EQ(first.Marker, numero(5000000));
+    ASSERT_TRUE(racing.ClaimInterval(LastSievableMarker(), first).ok());
+    EXPECT_EQ(first.Marker, numero(markerPastIt));
 
     Cartella folder(PosixFileSystem());
     Prenotazione again;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
-    EXPECT_EQ(again.Marker, numero(3000000));
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), again).ok());
+    EXPECT_EQ(again.Marker, numero(leftInterval));
     EXPECT_TRUE(again.Redone);
 }
 
@@ -323,45 +345,35 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 // finished interval again, and leaves no record of it.
 TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
 {
-    class FinishedMeanwhile : public FaultyFileSystem {
-    public:
-        FinishedMeanwhile() : FaultyFileSystem({}) {}
-        Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
-        {
-            if (name == ClaimRecordName(numero(3000000), 1))
-                std::filesystem::remove(ClaimRecordName(numero(3000000)));
-            return FaultyFileSystem::CreateNew(name, file);
-        }
-    };
-    WriteFileBytes("ultimo.txt", "5000000");
-    WriteFileBytes(ClaimRecordName(numero(3000000)), LeftRecordText());
-    FinishedMeanwhile files;
+    AtTakeover files([] { std::filesystem::remove(ClaimRecordName(numero(leftInterval))); }, [] {});
+    LeaveIntervalBehindTheMarker();
     Cartella folder(files);
     Prenotazione claim;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
-    EXPECT_EQ(claim.Marker, numero(5000000));
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
+    EXPECT_EQ(claim.Marker, numero(markerPastIt));
     EXPECT_FALSE(claim.Redone);
-    EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(3000000), 1)));
+    EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(leftInterval), 1)));
 }
 
 TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
 {
-    const std::vector<std::string> dead = {"Zorlanda1000001.txt.nuovo-abc123", "ultimo.txt.nuovo-XYZ789"};
-    const std::vector<std::string> notOurs = {"appunti.nuovo-abc123", "Zorlanda1000001.txt.nuovo-abc",
-                                               "ultimo.txt.nuovo", "Zorlanda01.txt.nuovo-abc123"};
+    const std::string second = ListFileName(numero(IntervalSize + 1), false);
+    const std::vector<std::string> dead = {second + ".nuovo-abc123", "ultimo.txt.nuovo-XYZ789"};
+    const std::vector<std::string> notOurs = {"appunti.nuovo-abc123", second + ".nuovo-abc", "ultimo.txt.nuovo",
+                                               "Zorlanda01.txt.nuovo-abc123"};
     for (const auto& name : dead)
         WriteFileBytes(name, "torn");
     for (const auto& name : notOurs)
         WriteFileBytes(name, "kept");
     // A live writer's file, locked as the engine locks it.
-    const std::string live = "Zorlanda2000001.txt.nuovo-LIVE01";
+    const std::string live = ListFileName(numero(2 * IntervalSize + 1), false) + ".nuovo-LIVE01";
     std::unique_ptr<FileAperto> writer;
     ASSERT_TRUE(PosixFileSystem().CreateNew(live, writer).ok());
     ASSERT_TRUE(writer->Lock(false).ok());
 
     Cartella folder(PosixFileSystem());
     Prenotazione claim;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
     for (const auto& name : dead)
         EXPECT_FALSE(std::filesystem::exists(name)) << name;
     for (const auto& name : notOurs)
@@ -371,9 +383,14 @@ TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
 
 TEST(ClaimRecordNames, SayTheIntervalAndReadBack)
 {
-    EXPECT_EQ(ClaimRecordName(numero(0)), "intervallo-1-1000000.in-corso");
-    EXPECT_EQ(ClaimRecordName(numero(1000000)), "intervallo-1000001-2000000.in-corso");
-    EXPECT_EQ(ClaimRecordName(numero(1000000), 12), "intervallo-1000001-2000000.12.in-corso");
+    const auto name = [](const std::string& from, const std::string& to, const std::string& generation) {
+        return "intervallo-" + from + "-" + to + generation + ".in-corso";
+    };
+    const std::string end = std::to_string(IntervalSize);
+    EXPECT_EQ(ClaimRecordName(numero(0)), name("1", end, ""));
+    const std::string second[] = {std::to_string(IntervalSize + 1), std::to_string(2 * IntervalSize)};
+    EXPECT_EQ(ClaimRecordName(numero(IntervalSize)), name(second[0], second[1], ""));
+    EXPECT_EQ(ClaimRecordName(numero(IntervalSize), 12), name(second[0], second[1], ".12"));
     for (const numero& marker : {numero(0), numero(1234567), numero(10009, 99000000)}) {
         for (const std::uint64_t generation : {0ULL, 1ULL, 10ULL, 18446744073709551615ULL}) {
             numero read;
@@ -383,15 +400,16 @@ TEST(ClaimRecordNames, SayTheIntervalAndReadBack)
             EXPECT_EQ(readGeneration, generation);
         }
     }
-    for (const char* name : {"intervallo-1-1000001.in-corso", "intervallo-01-1000000.in-corso",
-                             "intervallo-0-999999.in-corso", "intervallo-1-1000000.in-corso.nuovo-abc123",
-                             "intervallo--1000000.in-corso", "ultimo.txt", "intervallo-1-1000000.0.in-corso",
-                             "intervallo-1-1000000.01.in-corso", "intervallo-1-1000000..in-corso",
-                             "intervallo-1-1000000.+1.in-corso", "intervallo-1-1000000.1x.in-corso",
-                             "intervallo-1-1000000.18446744073709551616.in-corso",
-                             "intervallo-1-1000000.in-corso.1", "intervallo-1-1000000.1.in-corso.1"}) {
+    const std::string first = ClaimRecordName(numero(0));
+    const std::string pastEnd = std::to_string(IntervalSize + 1);
+    const std::string beforeEnd = std::to_string(IntervalSize - 1);
+    for (const std::string& wrong :
+         {name("1", pastEnd, ""), name("01", end, ""), name("0", beforeEnd, ""), first + ".nuovo-abc123",
+          name("", end, ""), std::string("ultimo.txt"), name("1", end, ".0"), name("1", end, ".01"), name("1", end, "."),
+          name("1", end, ".+1"), name("1", end, ".1x"), name("1", end, ".18446744073709551616"), first + ".1",
+          ClaimRecordName(numero(0), 1) + ".1"}) {
         numero read;
-        EXPECT_FALSE(ParseClaimRecordName(name, read)) << name;
+        EXPECT_FALSE(ParseClaimRecordName(wrong, read)) << wrong;
     }
 }
 
