@@ -21,8 +21,6 @@ namespace {
 
 using ClaimOwners = WorkingFolder;
 
-const numero noLimit = numero(2000000000, 0);
-
 IdProcesso Me()
 {
     IdProcesso me;
@@ -101,7 +99,7 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
         }
         Cartella folder(PosixFileSystem());
         Prenotazione claim;
-        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok()) << c.owner;
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok()) << c.owner;
         EXPECT_EQ(Exact(claim.Marker), c.taken ? judged : marker) << c.owner;
         EXPECT_EQ(claim.Redone, c.taken) << c.owner;
         // Taken over, the record's next generation names this process and
@@ -120,12 +118,12 @@ TEST_F(ClaimOwners, ClaimLetGoIsTakenUpAtOnce)
     Cartella folder(PosixFileSystem());
     {
         Prenotazione claim;
-        ASSERT_TRUE(folder.ClaimInterval(noLimit, claim).ok());
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
         EXPECT_EQ(FileBytes(ClaimRecordName(numero(0))), RecordText(Me()));
     }
     EXPECT_EQ(ParseRecord(FileBytes(ClaimRecordName(numero(0)))).Left, true);
     Prenotazione again;
-    ASSERT_TRUE(folder.ClaimInterval(noLimit, again).ok());
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), again).ok());
     EXPECT_EQ(again.Marker, numero(0));
     EXPECT_TRUE(again.Redone);
 }

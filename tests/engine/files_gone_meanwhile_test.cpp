@@ -10,6 +10,7 @@
 #include "folder/scheda_prenotazione.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@
 namespace {
 
 using GoneMeanwhile = WorkingFolder;
-
-const numero noLimit = numero(2000000000, 0);
 
 // The system's own calls, but another client acts on one file as this
 // process opens it: at once, or between the open and the first read, which
@@ -95,12 +94,17 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
 {
     IdProcesso me;
     ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
-    const std::string record = ClaimRecordName(numero(3000000));
+    // The marker, the interval a failed run left behind it, and where another
+    // client moves the marker.
+    const std::uint64_t marker = 5 * IntervalSize;
+    const std::uint64_t left = 3 * IntervalSize;
+    const std::uint64_t moved = 7 * IntervalSize;
+    const std::string record = ClaimRecordName(numero(left));
     const auto remove = [&] { std::filesystem::remove(record); };
     const auto leftAgain = [&] { Replace(record, LeftRecordText()); };
     const auto takenByALiveRun = [&] { Replace(record, RecordText(me)); };
-    const auto markerMoved = [] { Replace("ultimo.txt", "7000000"); };
-    const auto markerRewritten = [] { Replace("ultimo.txt", "5000000"); };
+    const auto markerMoved = [&] { Replace("ultimo.txt", std::to_string(moved)); };
+    const auto markerRewritten = [&] { Replace("ultimo.txt", std::to_string(marker)); };
     const struct {
         const char* what;
         AnotherClient::Act act;
@@ -108,30 +112,30 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         std::uint64_t claimed;
         bool redone;
     } cases[] = {
-        {"a record finished between the listing and its open", {record, remove}, 5000000, false},
-        {"a record finished after its open, the read finding nothing", {record, remove, true, ENOENT}, 5000000, false},
-        {"a record finished after its open, its handle stale", {record, remove, true, ESTALE}, 5000000, false},
-        {"a record taken over and left again after its open", {record, leftAgain, true, ESTALE}, 3000000, true},
-        {"a record taken over by a live run after its open", {record, takenByALiveRun, true, ESTALE}, 5000000, false},
-        {"a record stale at every open", {record, leftAgain, true, ESTALE, 1000}, 5000000, false},
-        {"the marker moved after its open", {"ultimo.txt", markerMoved, true, ESTALE}, 7000000, false},
-        {"the marker moved after its open, the read finding nothing", {"ultimo.txt", markerMoved, true, ENOENT}, 7000000, false},
+        {"a record finished between the listing and its open", {record, remove}, marker, false},
+        {"a record finished after its open, the read finding nothing", {record, remove, true, ENOENT}, marker, false},
+        {"a record finished after its open, its handle stale", {record, remove, true, ESTALE}, marker, false},
+        {"a record taken over and left again after its open", {record, leftAgain, true, ESTALE}, left, true},
+        {"a record taken over by a live run after its open", {record, takenByALiveRun, true, ESTALE}, marker, false},
+        {"a record stale at every open", {record, leftAgain, true, ESTALE, 1000}, marker, false},
+        {"the marker moved after its open", {"ultimo.txt", markerMoved, true, ESTALE}, moved, false},
+        {"the marker moved after its open, the read finding nothing", {"ultimo.txt", markerMoved, true, ENOENT}, moved, false},
         {"the marker gone at every read", {"ultimo.txt", markerRewritten, true, ENOENT, 1000}, 0, false},
     };
     for (const auto& c : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", "5000000");
+        WriteFileBytes("ultimo.txt", std::to_string(marker));
         // Left by a run that failed, for the claim to take up unless it goes.
         if (c.act.name == record)
             WriteFileBytes(record, LeftRecordText());
         AnotherClient files(c.act);
         Cartella folder(files);
         Prenotazione claim;
-        const Esito claimed = folder.ClaimInterval(noLimit, claim);
+        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
         if (c.claimed == 0) {
             EXPECT_FALSE(claimed.ok()) << c.what;
             EXPECT_NE(claimed.text().find("impossibile leggere ultimo.txt"), std::string::npos) << claimed.text();
-            EXPECT_EQ(FileBytes("ultimo.txt"), "5000000") << c.what;
+            EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker)) << c.what;
             continue;
         }
         ASSERT_TRUE(claimed.ok()) << c.what << ": " << claimed.text();
@@ -162,16 +166,19 @@ TEST_F(GoneMeanwhile, NewFileRemovedByAnotherRunIsWrittenAgain)
 {
     {
         NewFileRemoved files;
-        ASSERT_TRUE(Cartella(files).WriteMarker(numero(3000000)).ok());
+        ASSERT_TRUE(Cartella(files).WriteMarker(numero(3 * IntervalSize)).ok());
     }
-    const OwnedList list(NonPrimesBetween(5000000, 5000100));
+    const std::uint64_t start = 5 * IntervalSize;
+    const std::vector<std::uint64_t> nonPrimes = NonPrimesBetween(start, start + 100);
+    const OwnedList list(nonPrimes);
     {
         NewFileRemoved files;
-        ASSERT_TRUE(Cartella(files).WriteListFile(numero(5000001), list.first, false).ok());
+        ASSERT_TRUE(Cartella(files).WriteListFile(numero(start + 1), list.first, false).ok());
     }
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
-    EXPECT_EQ(FileBytes("Zorlanda5000001.txt"), ListFileBytes(NonPrimesBetween(5000000, 5000100)));
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda5000001.txt", "ultimo.txt"}));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
+    const std::string listFile = ListFileName(numero(start + 1), false);
+    EXPECT_EQ(FileBytes(listFile), ListFileBytes(nonPrimes));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{listFile, "ultimo.txt"}));
 }
 
 }  // namespace

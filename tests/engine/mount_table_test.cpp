@@ -1,6 +1,7 @@
 #include "faulty_file_system.h"
 #include "folder/cartella.h"
 #include "folder/mount_table.h"
+#include "sizes/sizes.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST_F(RefusedMounts, ClaimNothingAndSayWhatToUse)
     OnSshfs files;
     Cartella folder(files);
     Prenotazione claim;
-    const Esito claimed = folder.ClaimInterval(numero(2000000000, 0), claim);
+    const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
     ASSERT_FALSE(claimed.ok());
     EXPECT_EQ(claimed.text(),
               "la cartella di lavoro sta su sshfs (/srv/condivisa), i cui blocchi non arrivano alle altre macchine che "
