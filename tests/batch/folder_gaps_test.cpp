@@ -1,7 +1,10 @@
 // The gaps that a check names, and the intervals that a repair then does
 // again, for folders that complete runs leave and for markers set by hand.
 
+#include "engine_lists.h"
+#include "folder/file_names.h"
 #include "folder_check.h"
+#include "sizes/sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +27,12 @@ std::vector<std::uint64_t> Values(const std::vector<numero>& numbers)
 {
     std::vector<std::uint64_t> values;
     for (const numero& n : numbers)
-        values.push_back(static_cast<std::uint64_t>(n.high) * numero::LimbBase + static_cast<std::uint64_t>(n.low));
+        values.push_back(Exact(n));
     return values;
 }
+
+const std::uint64_t interval = IntervalSize;
+const std::uint64_t half = IntervalSize / 2;
 
 TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
 {
@@ -39,18 +45,19 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
     };
     const std::vector<Case> cases = {
         {"nothing claimed", {}, 0, {}, {}},
-        {"no file at all", {}, 3000000, {4, 3000000}, {0, 1000000, 2000000}},
-        {"complete", {{1, 1000000}, {1000001, 2000000}}, 2000000, {}, {}},
-        {"in any order", {{2000001, 3000000}, {1, 1000000}, {1000001, 2000000}}, 3000000, {}, {}},
-        {"two files missing, merged", {{1, 1000000}, {3000001, 4000000}}, 4000000, {1000001, 3000000},
-         {1000000, 2000000}},
-        {"the first million missing", {{1000001, 2000000}}, 2000000, {4, 1000000}, {0}},
-        {"the last one missing", {{1, 1000000}}, 2000000, {1000001, 2000000}, {1000000}},
-        {"a marker set back by hand, files beyond it", {{1, 1000000}, {1000001, 2000000}, {5000001, 6000000}},
-         1500000, {}, {}},
-        {"a marker off the millions", {{1, 1000000}, {500001, 1500000}, {2000001, 3000000}}, 3000000,
-         {1500001, 2000000}, {1500000}},
-        {"a marker ahead of the files", {{1, 1000000}}, 1500000, {1000001, 1500000}, {1000000}},
+        {"no file at all", {}, 3 * interval, {4, 3 * interval}, {0, interval, 2 * interval}},
+        {"complete", {{1, interval}, {interval + 1, 2 * interval}}, 2 * interval, {}, {}},
+        {"in any order", {{2 * interval + 1, 3 * interval}, {1, interval}, {interval + 1, 2 * interval}}, 3 * interval,
+         {}, {}},
+        {"two files missing, merged", {{1, interval}, {3 * interval + 1, 4 * interval}}, 4 * interval,
+         {interval + 1, 3 * interval}, {interval, 2 * interval}},
+        {"the first million missing", {{interval + 1, 2 * interval}}, 2 * interval, {4, interval}, {0}},
+        {"the last one missing", {{1, interval}}, 2 * interval, {interval + 1, 2 * interval}, {interval}},
+        {"a marker set back by hand, files beyond it",
+         {{1, interval}, {interval + 1, 2 * interval}, {5 * interval + 1, 6 * interval}}, interval + half, {}, {}},
+        {"a marker off the millions", {{1, interval}, {half + 1, interval + half}, {2 * interval + 1, 3 * interval}},
+         3 * interval, {interval + half + 1, 2 * interval}, {interval + half}},
+        {"a marker ahead of the files", {{1, interval}}, interval + half, {interval + 1, interval + half}, {interval}},
     };
     for (const Case& c : cases) {
         RapportoCartella report;
@@ -63,11 +70,11 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
 TEST(Gaps, AndDamagedFilesAreRedoneOnceEach)
 {
     RapportoCartella report;
-    report.Damaged = {{"Zorlanda0.txt", "troppo corto", 0},
-                      {"numeriPrimi0.txt", "manca", 0},
-                      {"Zorlanda5000001.txt", "contiene la lista 2 volte", 5000000}};
-    report.Gaps = {{2000001, 4000000}};
-    EXPECT_EQ(Values(report.Redo()), (std::vector<std::uint64_t>{0, 2000000, 3000000, 5000000}));
+    report.Damaged = {{ListFileName(numero(0), false), "troppo corto", 0},
+                      {ListFileName(numero(0), true), "manca", 0},
+                      {ListFileName(Number(5 * interval + 1), false), "contiene la lista 2 volte", 5 * interval}};
+    report.Gaps = {{2 * interval + 1, 4 * interval}};
+    EXPECT_EQ(Values(report.Redo()), (std::vector<std::uint64_t>{0, 2 * interval, 3 * interval, 5 * interval}));
 }
 
 }  // namespace
