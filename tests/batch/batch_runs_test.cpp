@@ -3,6 +3,7 @@
 
 #include "expected_folder.h"
 #include "folder/cartella.h"
+#include "folder/file_names.h"
 #include "folder_changes.h"
 #include "oracle.h"
 #include "program_child.h"
@@ -171,13 +172,15 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
 
     // The next interval's file cannot take its place. One interval: a run
     // claims the next while the one before puts its file in place.
-    std::filesystem::create_directory("Zorlanda3000001.txt");
+    const std::string next = ListFileName(numero(3 * IntervalSize + 1), false);
+    std::filesystem::create_directory(next);
     ProgramChild failing({"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(failing.Wait(), 1) << failing.Err;
     screen = Screen(failing.Err);
     ASSERT_EQ(screen.size(), 3u) << failing.Err;
-    EXPECT_TRUE(screen[0].starts_with("Errore: impossibile scrivere Zorlanda3000001.txt")) << screen[0];
-    EXPECT_TRUE(screen[0].ends_with("; l'intervallo 3000001  -  4000000 verra' rifatto da una prossima esecuzione."))
+    EXPECT_TRUE(screen[0].starts_with("Errore: impossibile scrivere " + next)) << screen[0];
+    const std::string redone = std::to_string(3 * IntervalSize + 1) + "  -  " + std::to_string(4 * IntervalSize);
+    EXPECT_TRUE(screen[0].ends_with("; l'intervallo " + redone + " verra' rifatto da una prossima esecuzione."))
         << screen[0];
     EXPECT_TRUE(screen[1].starts_with("0/1 intervalli | ")) << screen[1];
     EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 1 in ")) << screen[2];
