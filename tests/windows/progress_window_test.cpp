@@ -4,6 +4,7 @@
 #include "program_module.h"
 #include "program_windows.h"
 #include "resource_ids.h"
+#include "sizes/sizes.h"
 #include "text_recorder.h"
 
 #include <QAbstractScrollArea>
@@ -21,10 +22,23 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The window's two lines for a report.
+std::string ProgressLine(int progress)
+{
+    return "   Avanzamento: " + std::to_string(progress);
+}
+
+std::string IntervalLine(std::uint64_t first, std::uint64_t last)
+{
+    return "Intervallo: " + std::to_string(first) + "  -  " + std::to_string(last);
+}
 
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {
@@ -64,12 +78,12 @@ protected:
         return shown.size() == 1 ? shown.front() : nullptr;
     }
 
-    void ExpectLines(QMdiSubWindow* child, const char* first, const char* second)
+    void ExpectLines(QMdiSubWindow* child, const std::string& first, const std::string& second)
     {
         const auto texts = paintedTexts(child);
         ASSERT_EQ(texts.size(), 2);
-        EXPECT_EQ(texts[0].text, first);
-        EXPECT_EQ(texts[1].text, second);
+        EXPECT_EQ(texts[0].text.toStdString(), first);
+        EXPECT_EQ(texts[1].text.toStdString(), second);
     }
 };
 
@@ -107,12 +121,12 @@ TEST_F(ProgressWindow, ClosedByTheUserIsForgotten)
     Settle();
     EXPECT_FALSE(child);
     EXPECT_TRUE(Frame().GetClientWindow().GetChildren().empty());
-    Frame().ReportProgress(1000001, 2000000, 5000);
+    Frame().ReportProgress(IntervalSize + 1, 2 * IntervalSize, 5 * PageSize);
     Settle();
 
     QMdiSubWindow* reopened = Open();
     ASSERT_NE(reopened, nullptr);
-    ExpectLines(reopened, "   Avanzamento: 5000", "Intervallo: 1000001  -  2000000");
+    ExpectLines(reopened, ProgressLine(5 * PageSize), IntervalLine(IntervalSize + 1, 2 * IntervalSize));
 }
 
 // The system's MDI keys: Ctrl+F6 moves to the next child window, Ctrl+F4
@@ -242,13 +256,15 @@ TEST_F(ProgressWindow, DrawsTheLatestReportInTwoLines)
 {
     struct Report {
         numero start, end, progress;
-        const char* first;
-        const char* second;
+        std::string first;
+        std::string second;
     };
+    const int lastPage = IntervalSize - PageSize;
     const Report reports[] = {
-        {0, 1000000, 1000, "   Avanzamento: 1000", "Intervallo: 0  -  1000000"},
-        {1000001, 2000000, 0, "   Avanzamento: 0", "Intervallo: 1000001  -  2000000"},
-        {numero(12, 34), numero(21, 5), 999000, "   Avanzamento: 999000", "Intervallo: 1200000034  -  2100000005"},
+        {0, IntervalSize, PageSize, ProgressLine(PageSize), IntervalLine(0, IntervalSize)},
+        {IntervalSize + 1, 2 * IntervalSize, 0, ProgressLine(0), IntervalLine(IntervalSize + 1, 2 * IntervalSize)},
+        // Numbers past one limb: the low one written with its leading zeros.
+        {numero(12, 34), numero(21, 5), lastPage, ProgressLine(lastPage), "Intervallo: 1200000034  -  2100000005"},
     };
     QMdiSubWindow* child = Open();
     ASSERT_NE(child, nullptr);
@@ -303,7 +319,8 @@ TEST_F(ProgressWindow, SurvivesOpeningAndClosingWhileThreadsReport)
     for (int w = 0; w < 3; ++w)
         workers.emplace_back([&, w] {
             for (int page = 0; !stop; ++page)
-                Frame().ReportProgress(w * 1000000 + 1, (w + 1) * 1000000, page % 1000 * 1000);
+                Frame().ReportProgress(w * IntervalSize + 1, (w + 1) * IntervalSize,
+                                       page % (IntervalSize / PageSize) * PageSize);
         });
     for (int round = 0; round < 150; ++round) {
         QMdiSubWindow* child = Open();
