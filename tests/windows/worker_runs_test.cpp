@@ -75,15 +75,15 @@ TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
 
     Choose(CM_NUOVOINTERVALLO2);
     Choose(CM_NUOVOINTERVALLO3);
-    const std::string& second = IntervalFileBytes(1000000);
-    const std::string& third = IntervalFileBytes(2000000);
-    EXPECT_TRUE(SameBytes(Finished("Zorlanda1000001.txt", second.size()), second));
-    EXPECT_TRUE(SameBytes(Finished("Zorlanda2000001.txt", third.size()), third));
-    EXPECT_EQ(FileBytes("ultimo.txt"), "3000000");
+    const std::string& second = IntervalFileBytes(IntervalSize);
+    const std::string& third = IntervalFileBytes(2 * IntervalSize);
+    EXPECT_TRUE(SameBytes(Finished(ListFileName(numero(IntervalSize + 1), false), second.size()), second));
+    EXPECT_TRUE(SameBytes(Finished(ListFileName(numero(2 * IntervalSize + 1), false), third.size()), third));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
 
     // The window shows the report of a run that was working.
     const numero end = Frame().GetIntervalEnd();
-    EXPECT_TRUE(end == 2000000 || end == 3000000);
+    EXPECT_TRUE(end == 2 * IntervalSize || end == 3 * IntervalSize);
 }
 
 // The user hears of a run that fails, on standard error and in a box of its
@@ -171,7 +171,7 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
     }
     // The runs that had claimed an interval when the program ended.
     const int end = std::stoi(FileBytes("ultimo.txt"));
-    EXPECT_GE(end, 1000000);
+    EXPECT_GE(end, IntervalSize);
     ExpectFolderComplete(static_cast<std::uint64_t>(end));
     fs::current_path(previous);
     fs::remove_all(folder);
