@@ -211,6 +211,8 @@ TEST_F(MessageBoxes, HelpAndAboutShowTheirTextAsWrittenAndOneOkButton)
 // A long text without line feeds of its own is broken at spaces into lines
 // of at most about 60 characters; a word longer than that keeps a line to
 // itself. The box's size is fixed: its title bar has only a close button.
+// The texts are written out, figures included: where a line breaks depends
+// on every letter.
 TEST_F(MessageBoxes, LongTextsAreBrokenAtSpaces)
 {
     const struct {
