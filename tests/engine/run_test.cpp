@@ -1,3 +1,4 @@
+#include "child_processes.h"
 #include "engine_lists.h"
 #include "engine_runs.h"
 #include "expected_folder.h"
@@ -489,25 +490,13 @@ TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
 // first million while the others, of both processes, wait for its primes.
 TEST_F(WorkerRun, ProcessesSharingAFolderNeverClaimTheSameInterval)
 {
-    std::vector<pid_t> children;
-    for (int c = 0; c < 2; ++c) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::thread second(WorkerEntry, nullptr);
-            std::thread third(WorkerEntry, nullptr);
-            WorkerEntry(nullptr);
-            second.join();
-            third.join();
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(InChildProcesses(2, [](int) {
+        std::thread second(WorkerEntry, nullptr);
+        std::thread third(WorkerEntry, nullptr);
+        WorkerEntry(nullptr);
+        second.join();
+        third.join();
+    }));
     ExpectFolderComplete(6 * IntervalSize);
 }
 

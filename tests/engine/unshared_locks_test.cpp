@@ -2,6 +2,7 @@
 // reaching the others: processes and threads claiming at once never own one
 // interval together, leave no gap and never write a list twice.
 
+#include "child_processes.h"
 #include "engine_lists.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -122,25 +122,13 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     void* shared = mmap(nullptr, sizeof(Owners), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
     auto* owners = new (shared) Owners{};
-    std::vector<pid_t> children;
-    for (int p = 0; p < processes; ++p) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::vector<std::thread> threads;
-            for (int t = 0; t < threadsEach; ++t)
-                threads.emplace_back(ClaimAll, std::ref(*owners), p * threadsEach + t);
-            for (auto& thread : threads)
-                thread.join();
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(InChildProcesses(processes, [&](int p) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadsEach; ++t)
+            threads.emplace_back(ClaimAll, std::ref(*owners), p * threadsEach + t);
+        for (auto& thread : threads)
+            thread.join();
+    }));
     EXPECT_EQ(owners->Twice.load(), 0) << "an interval had two owners at once";
     EXPECT_EQ(owners->Stuck.load(), 0) << "claims kept failing";
 
