@@ -122,18 +122,31 @@ Esito Cartella::OwnerGone(FileAperto& record, const IdProcesso& me, FileAperto& 
 Esito Cartella::NewClaim(numero marker, std::uint64_t generation, const IdProcesso& me, Prenotazione& claim)
 {
     const std::string name = ClaimRecordName(marker, generation);
-    std::unique_ptr<FileAperto> record;
-    Esito status = Files->CreateNew(name, record);
-    if (!status.ok())
-        return status.code() == Esito::Codice::Exists ? status : Esito::failure("impossibile scrivere " + name, status);
     const std::string text = RecordText(me);
-    status = record->Write(text.data(), text.size());
-    // Only a run that waits for the first million may hold it, and briefly.
-    if (status.ok())
-        status = record->Lock(true);
-    if (!status.ok()) {
-        Files->Remove(name);
-        return Esito::failure("impossibile scrivere " + name, status);
+    std::unique_ptr<FileAperto> record;
+    // The record takes its name whole, its owner written and its lock held,
+    // so that however its run ends, a record under that name never names
+    // nobody, which only the lease could tell from a run just starting.
+    for (int attempt = 0;; ++attempt) {
+        std::string temporary;
+        if (const Esito created = CreateTemporary(name, temporary, record); !created.ok())
+            return Esito::failure("impossibile scrivere " + name, created);
+        Esito status = record->Write(text.data(), text.size());
+        if (status.ok())
+            status = Files->Link(temporary, name);
+        // A link whose answer a network file system lost may still have
+        // taken effect.
+        if (bool same = false; !status.ok() && record->StillNamed(name, same).ok() && same)
+            status = Esito();
+        Files->Remove(temporary);
+        if (status.ok())
+            break;
+        if (status.code() == Esito::Codice::Exists)
+            return status;
+        // A claim through another mount, whose locks do not reach this one,
+        // took the new file for a dead run's and removed it.
+        if (!Went(status) || attempt > 0)
+            return Esito::failure("impossibile scrivere " + name, status);
     }
     claim = Prenotazione();
     claim.Marker = marker;

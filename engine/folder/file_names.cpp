@@ -137,5 +137,6 @@ bool IsTemporaryName(const std::string& name)
     numero n;
     bool primeList = false;
     return EndsInLetters(name, TemporaryMark, finalName) &&
-           (finalName == MarkerFileName() || ParseListFileName(finalName, n, primeList));
+           (finalName == MarkerFileName() || ParseListFileName(finalName, n, primeList) ||
+            ParseClaimRecordName(finalName, n));
 }

@@ -96,6 +96,9 @@ public:
     // A new file under a name that nothing, not even a link, holds yet.
     virtual Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) = 0;
     virtual Esito Rename(const std::string& from, const std::string& to) = 0;
+    // Gives a file a second name, one that nothing holds yet: as with
+    // CreateNew, a name taken fails as existing.
+    virtual Esito Link(const std::string& from, const std::string& to) = 0;
     virtual Esito Remove(const std::string& name) = 0;
     // Makes the folder's entries (new names, renames) durable.
     virtual Esito SyncFolder() = 0;

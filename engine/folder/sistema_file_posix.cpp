@@ -286,6 +286,11 @@ public:
         return rename(from.c_str(), to.c_str()) == 0 ? Esito() : Failed("rename");
     }
 
+    Esito Link(const std::string& from, const std::string& to) override
+    {
+        return link(from.c_str(), to.c_str()) == 0 ? Esito() : Failed("link");
+    }
+
     Esito Remove(const std::string& name) override
     {
         return unlink(name.c_str()) == 0 ? Esito() : Failed("unlink");

@@ -15,12 +15,12 @@
 // network file system lost.
 class FaultyFileSystem : public ForwardingFileSystem {
 public:
-    enum class Call { Create, Write, Sync, Rename, Remove, Lock };
+    enum class Call { Create, Write, Sync, Rename, Link, Remove, Lock };
     enum class Effect { Fail, KillBefore, KillAfter, FailAfter };
 
     struct Fault {
         Call call;
-        std::string name;  // the start of the file's name; for a rename, of the new name
+        std::string name;  // the start of the file's name; for a rename or a link, of the new name
         Effect effect = Effect::Fail;
         int error = 0;
         // Writes go through until the file holds this many bytes.
@@ -44,6 +44,10 @@ public:
     Esito Rename(const std::string& from, const std::string& to) override
     {
         return Around(Find(Call::Rename, to), [&] { return Real().Rename(from, to); });
+    }
+    Esito Link(const std::string& from, const std::string& to) override
+    {
+        return Around(Find(Call::Link, to), [&] { return Real().Link(from, to); });
     }
     Esito Remove(const std::string& name) override
     {

@@ -289,7 +289,7 @@ void LeaveIntervalBehindTheMarker()
     WriteFileBytes(ClaimRecordName(numero(leftInterval)), LeftRecordText());
 }
 
-// Another claim acts once, around this one's creating the next generation of
+// Another claim acts once, around this one's naming the next generation of
 // the left interval's record.
 class AtTakeover : public ForwardingFileSystem {
 public:
@@ -298,15 +298,15 @@ public:
     {
     }
 
-    Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    Esito Link(const std::string& from, const std::string& to) override
     {
-        if (name != ClaimRecordName(numero(leftInterval), 1) || Done)
-            return ForwardingFileSystem::CreateNew(name, file);
+        if (to != ClaimRecordName(numero(leftInterval), 1) || Done)
+            return ForwardingFileSystem::Link(from, to);
         Done = true;
         Before();
-        const Esito created = ForwardingFileSystem::CreateNew(name, file);
+        const Esito linked = ForwardingFileSystem::Link(from, to);
         After();
-        return created;
+        return linked;
     }
 
 private:

@@ -48,6 +48,7 @@ public:
         return Real().CreateNew(name, file);
     }
     Esito Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
+    Esito Link(const std::string& from, const std::string& to) override { return Real().Link(from, to); }
     Esito Remove(const std::string& name) override { return Real().Remove(name); }
     Esito SyncFolder() override { return Real().SyncFolder(); }
     Esito List(std::vector<std::string>& names) override { return Real().List(names); }

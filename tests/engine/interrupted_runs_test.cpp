@@ -66,7 +66,10 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
     const std::string next = ClaimRecordName(Number(first), 1);
     const std::string file = "Zorlanda" + std::to_string(first + 1) + ".txt";
     const Case cases[] = {
-        {"after its record is locked, before the marker", first, false, {Call::Lock, record, Effect::KillAfter}},
+        {"after its record is made, before its owner is in it", first, false, {Call::Create, record, Effect::KillAfter}},
+        {"after its record is locked, before its owner is in it", first, false, {Call::Lock, record, Effect::KillAfter}},
+        {"after its record is written, before its name", first, false, {Call::Link, record, Effect::KillBefore}},
+        {"after its record is named, before its first name goes", first, false, {Call::Link, record, Effect::KillAfter}},
         {"after its record, before the marker", first, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
         {"right after its claim", first, false, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
         {"while it writes its file", first, false, {Call::Write, file, Effect::KillBefore, 0, 65508}},
@@ -76,7 +79,7 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         {"while it writes the first million", 0, false, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
         {"between the first million's files", 0, false, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
         {"before it takes a left record over", second, true, {Call::Create, next, Effect::KillBefore}},
-        {"right after it takes a left record over", second, true, {Call::Lock, next, Effect::KillAfter}},
+        {"right after it takes a left record over", second, true, {Call::Link, next, Effect::KillAfter}},
         {"before it removes the left record", second, true, {Call::Remove, record, Effect::KillBefore}},
         {"right after it removes the left record", second, true, {Call::Remove, record, Effect::KillAfter}},
     };

@@ -432,7 +432,7 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
         const std::size_t synced = files.Find("sync " + temporary);
         const std::size_t renamed = files.Find("rename " + temporary + " " + name);
         const std::size_t durable = files.Find("sync folder", renamed);
-        const std::size_t released = files.Find("remove " + ClaimRecordName(Number(m)));
+        const std::size_t released = files.Find("remove " + ClaimRecordName(Number(m)), renamed);
         EXPECT_LT(synced, renamed);
         EXPECT_LT(renamed, durable);
         EXPECT_LT(durable, released);
