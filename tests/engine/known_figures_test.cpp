@@ -25,6 +25,8 @@ TEST(KnownFigures, AreThoseOfTheProgram)
     EXPECT_EQ(PrimesBetween(2, RunReach - 1).size(), 78573u);
     EXPECT_EQ(PrimesBetween(2, RunReach - 1).back(), 1000999u);
     EXPECT_EQ(NonPrimesBetween(4, RunReach - 1).size(), 922425u);
+    // The second interval's file, from its marker up to its reach.
+    EXPECT_EQ(NonPrimesBetween(1000000, 2000999).size(), 930496u);
 }
 
 TEST(KnownFigures, NamesOfTheFiles)

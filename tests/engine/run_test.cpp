@@ -64,7 +64,6 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
     RunOnce();
 
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
-    EXPECT_EQ(NonPrimesBetween(1000000, 2000999).size(), 930496u);
     ExpectIntervalFile(IntervalSize);
     ExpectIntervalFile(2 * IntervalSize);
     EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
@@ -98,7 +97,7 @@ TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
 
 TEST_F(WorkerRun, MarkerBelowTheFirstMillionComputesItAgainAndGoesOn)
 {
-    for (const std::uint64_t m : {1ULL, 500ULL, 999999ULL}) {
+    for (const std::uint64_t m : {std::uint64_t{1}, std::uint64_t{500}, std::uint64_t{IntervalSize - 1}}) {
         Empty();
         WriteFileBytes("ultimo.txt", std::to_string(m));
         RecordingOwner owner;
@@ -271,7 +270,7 @@ TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
     PreparePrimeFile();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     std::filesystem::create_symlink(outside, "ultimo.txt.nuovo");
-    std::filesystem::create_symlink(outside, "Zorlanda2000001.txt");
+    std::filesystem::create_symlink(outside, ListFileName(numero(2 * IntervalSize + 1), false));
     EXPECT_TRUE(RunOnce());
     EXPECT_TRUE(RunOnce());
     ExpectIntervalFile(IntervalSize);
