@@ -1,6 +1,7 @@
 #include "engine_lists.h"
 #include "folder/file_formats.h"
 #include "oracle.h"
+#include "sizes/sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(PrimeList, TakesOnlyFieldsThatATabEnds)
 
 TEST(PrimeList, ReadsBackWhatWasWrittenTwice)
 {
-    const auto primes = PrimesBetween(2, 1000999);
+    const auto primes = PrimesBetween(2, RunReach - 1);
     const std::string once = ListFileBytes(primes);
     const std::string twice = once + once;
     OwnedList list;

@@ -2,6 +2,7 @@
 #include "oracle.h"
 #include "sieve/page_sieve.h"
 #include "sieve/stato_crivello.h"
+#include "sizes/sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(PageSieve, FirstPageOfTheFirstMillionFindsItsOwnPrimes)
 
 TEST(PageSieve, PagesAgreeWithPrimesieve)
 {
-    OwnedList primes(PrimesBetween(2, 1000999));
+    OwnedList primes(PrimesBetween(2, RunReach - 1));
     std::mt19937_64 random(7);
     std::vector<std::uint64_t> starts = {1000001, 2, 1001, 961, 2146000001, 4294967001, 99999501, 1001999000001 - 999};
     for (int i = 0; i < 40; ++i)
