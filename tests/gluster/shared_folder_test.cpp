@@ -83,7 +83,7 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     const std::uint64_t marker = std::stoull(FileBytes("ultimo.txt"));
     ProgramChild check({"--verifica"});
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
-    const std::string files = std::to_string(marker / 1000000 + 1);
+    const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
                              ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella e' integra.\n"),
               std::string::npos)
