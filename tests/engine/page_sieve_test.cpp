@@ -200,11 +200,15 @@ TEST(PageSieve, CollectNonPrimesBetweenSurvivors)
         EXPECT_EQ(Exact(collected.last->Value), expected.back());
     }
 
-    OwnedList page(PrimesBetween(1000001, 1001000));
+    // A run's first page after the first million, from its marker on: every
+    // number of the page but its primes.
+    const std::uint64_t marker = IntervalSize;
+    const auto primes = PrimesBetween(marker + 1, marker + PageSize);
+    OwnedList page(primes);
     OwnedList nonPrimes;
-    CollectNonPrimes(nonPrimes.first, nonPrimes.last, page.first, numero(1000000), numero(1001000));
-    EXPECT_EQ(Values(nonPrimes.first), NonPrimesBetween(1000000, 1000999));
-    EXPECT_EQ(Values(nonPrimes.first).size(), 925u);
+    CollectNonPrimes(nonPrimes.first, nonPrimes.last, page.first, Number(marker), Number(marker + PageSize));
+    EXPECT_EQ(Values(nonPrimes.first), NonPrimesBetween(marker, marker + PageSize - 1));
+    EXPECT_EQ(Values(nonPrimes.first).size(), PageSize - primes.size());
 }
 
 TEST(PageSieve, AppendPrimeKeepsTheTail)
