@@ -25,35 +25,40 @@ namespace {
 using FolderCheck = WorkingFolder;
 
 constexpr std::uint64_t marker = 3 * IntervalSize;
+// The smallest sound folder: the first million's files, where a fault outside
+// the list files is shown as well as in any other.
+constexpr std::uint64_t firstMillion = IntervalSize;
 
-// The files that complete runs up to the marker write, from primesieve.
-const std::map<std::string, std::string>& SoundFiles()
+// The files that complete runs up to the marker write, from primesieve, made
+// once per process for each marker.
+const std::map<std::string, std::string>& SoundFiles(std::uint64_t upTo = marker)
 {
-    static const std::map<std::string, std::string> files = [] {
-        std::map<std::string, std::string> made = {
+    static std::map<std::uint64_t, std::map<std::string, std::string>> folders;
+    auto [folder, made] = folders.try_emplace(upTo);
+    if (made) {
+        folder->second = {
             {"numeriPrimi0.txt", PrimeFileBytes()},
             {"Zorlanda0.txt", FirstMillionFileBytes()},
-            {"ultimo.txt", std::to_string(marker)},
+            {"ultimo.txt", std::to_string(upTo)},
         };
-        for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
-            made["Zorlanda" + std::to_string(m + 1) + ".txt"] = IntervalFileBytes(m);
-        return made;
-    }();
-    return files;
+        for (std::uint64_t m = IntervalSize; m < upTo; m += IntervalSize)
+            folder->second["Zorlanda" + std::to_string(m + 1) + ".txt"] = IntervalFileBytes(m);
+    }
+    return folder->second;
 }
 
-void WriteSoundFolder()
+void WriteSoundFolder(std::uint64_t upTo = marker)
 {
-    for (const auto& [name, bytes] : SoundFiles())
+    for (const auto& [name, bytes] : SoundFiles(upTo))
         WriteFileBytes(name, bytes);
 }
 
 // As complete runs leave the folder: the sound files, the claims' lock, and
 // nothing else.
-void ExpectSoundFolder(const std::string& what)
+void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
 {
     std::vector<std::string> expected = {"ultimo.txt.lock"};
-    for (const auto& [name, bytes] : SoundFiles()) {
+    for (const auto& [name, bytes] : SoundFiles(upTo)) {
         EXPECT_TRUE(SameBytes(FileBytes(name), bytes)) << what << ": " << name;
         expected.push_back(name);
     }
@@ -110,6 +115,8 @@ std::string Replaced(std::string bytes, std::size_t at, const std::string& by)
 
 struct Damage {
     const char* What;
+    // The marker of the smallest sound folder that shows it.
+    std::uint64_t UpTo;
     std::function<void()> Make;
     // The line of the report that names it.
     std::string Said;
@@ -117,60 +124,66 @@ struct Damage {
 
 TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
 {
-    const std::string second = SoundFiles().at("Zorlanda2000001.txt");
+    // The file of the last interval of a folder one interval past the first
+    // million, and of the interval after it.
+    const std::string last = "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt";
+    const std::string next = "Zorlanda" + std::to_string(2 * IntervalSize + 1) + ".txt";
+    const std::string list = SoundFiles().at(last);
     // A digit of the second line, swapped for another one.
-    const std::size_t digit = second.find_first_of("0123456789", second.find('\n') + 5);
-    const std::string other(1, second[digit] == '7' ? '8' : '7');
-    const std::string first = SoundFiles().at("Zorlanda1000001.txt");
-    const std::size_t midLine = first.find('\t', first.find('\n') + 1) + 1;
+    const std::size_t digit = list.find_first_of("0123456789", list.find('\n') + 5);
+    const std::string other(1, list[digit] == '7' ? '8' : '7');
+    const std::size_t midLine = list.find('\t', list.find('\n') + 1) + 1;
     const std::string nonPrimes = SoundFiles().at("Zorlanda0.txt");
+    const std::string primes = SoundFiles().at("numeriPrimi0.txt");
+    constexpr std::uint64_t oneMore = 2 * IntervalSize;
 
     const std::vector<Damage> damages = {
-        {"a byte changed", [&] { WriteFileBytes("Zorlanda2000001.txt", Replaced(second, digit, other)); },
-         "Zorlanda2000001.txt: sbagliato dal byte " + std::to_string(digit + 1) + " (riga 2)"},
-        {"cut short", [&] { WriteFileBytes("Zorlanda2000001.txt", second.substr(0, 5000)); },
-         "Zorlanda2000001.txt: troppo corto: 5000 byte invece di " + std::to_string(second.size()) + " byte."},
-        {"the list twice", [&] { WriteFileBytes("Zorlanda1000001.txt", first + first); },
-         "Zorlanda1000001.txt: contiene la lista 2 volte"},
-        {"a list and a part of it", [&] { WriteFileBytes("Zorlanda1000001.txt", first + first.substr(0, 30)); },
-         "Zorlanda1000001.txt: troppo lungo: " + std::to_string(first.size() + 30) + " byte invece di " +
-             std::to_string(first.size()) + " byte; al byte " + std::to_string(first.size() + 1) +
-             " (riga " + std::to_string(std::count(first.begin(), first.end(), '\n') + 1) + "): non in ordine crescente"},
-        {"a file missing", [] { std::filesystem::remove("Zorlanda2000001.txt"); },
-         "Buco: nessun file contiene i numeri da 2000001 a 3000000."},
-        {"two files missing", [] {
-             std::filesystem::remove("Zorlanda1000001.txt");
-             std::filesystem::remove("Zorlanda2000001.txt");
+        {"a byte changed", oneMore, [&] { WriteFileBytes(last, Replaced(list, digit, other)); },
+         last + ": sbagliato dal byte " + std::to_string(digit + 1) + " (riga 2)"},
+        {"cut short", oneMore, [&] { WriteFileBytes(last, list.substr(0, 5000)); },
+         last + ": troppo corto: 5000 byte invece di " + std::to_string(list.size()) + " byte."},
+        {"the list twice", oneMore, [&] { WriteFileBytes(last, list + list); },
+         last + ": contiene la lista 2 volte"},
+        {"a list and a part of it", oneMore, [&] { WriteFileBytes(last, list + list.substr(0, 30)); },
+         last + ": troppo lungo: " + std::to_string(list.size() + 30) + " byte invece di " +
+             std::to_string(list.size()) + " byte; al byte " + std::to_string(list.size() + 1) + " (riga " +
+             std::to_string(std::count(list.begin(), list.end(), '\n') + 1) + "): non in ordine crescente"},
+        {"a file missing", oneMore, [&] { std::filesystem::remove(last); },
+         "Buco: nessun file contiene i numeri da 1000001 a 2000000."},
+        {"two files missing", marker, [&] {
+             std::filesystem::remove(last);
+             std::filesystem::remove(next);
          },
          "Buco: nessun file contiene i numeri da 1000001 a 3000000."},
-        {"the first million's non-primes missing", [] { std::filesystem::remove("Zorlanda0.txt"); },
+        {"the first million's non-primes missing", firstMillion, [] { std::filesystem::remove("Zorlanda0.txt"); },
          "Buco: nessun file contiene i numeri da 4 a 1000000."},
-        {"the first million's non-primes without 6", [&] { WriteFileBytes("Zorlanda0.txt", "4\t8" + nonPrimes.substr(4)); },
+        {"the first million's non-primes without 6", firstMillion,
+         [&] { WriteFileBytes("Zorlanda0.txt", "4\t8" + nonPrimes.substr(4)); },
          "Zorlanda0.txt: sbagliato dal byte 3 (riga 1)"},
-        {"the prime list missing", [] { std::filesystem::remove("numeriPrimi0.txt"); },
+        // The intervals after the first million are checked all the same.
+        {"the prime list missing", oneMore, [] { std::filesystem::remove("numeriPrimi0.txt"); },
          "numeriPrimi0.txt: manca."},
-        {"the prime list twice", [] {
-             WriteFileBytes("numeriPrimi0.txt", SoundFiles().at("numeriPrimi0.txt") + SoundFiles().at("numeriPrimi0.txt"));
-         },
+        {"the prime list twice", oneMore, [&] { WriteFileBytes("numeriPrimi0.txt", primes + primes); },
          "numeriPrimi0.txt: contiene la lista 2 volte"},
-        {"a stray line end", [&] { WriteFileBytes("Zorlanda1000001.txt", first.substr(0, midLine) + "\r\n" + first.substr(midLine)); },
-         "Zorlanda1000001.txt: sbagliato dal byte " + std::to_string(midLine + 1) + " (riga 2); al byte " +
+        {"a stray line end", oneMore,
+         [&] { WriteFileBytes(last, list.substr(0, midLine) + "\r\n" + list.substr(midLine)); },
+         last + ": sbagliato dal byte " + std::to_string(midLine + 1) + " (riga 2); al byte " +
              std::to_string(midLine + 1) + " (riga 2): a capo fuori posto."},
-        {"line ends without CR", [&] {
-             std::string bytes = first;
+        {"line ends without CR", oneMore, [&] {
+             std::string bytes = list;
              std::erase(bytes, '\r');
-             WriteFileBytes("Zorlanda1000001.txt", bytes);
+             WriteFileBytes(last, bytes);
          },
-         "Zorlanda1000001.txt: sbagliato dal byte 81 (riga 1); al byte 81 (riga 1): a capo senza CR."},
-        {"a folder in a file's place", [] {
-             std::filesystem::remove("Zorlanda2000001.txt");
-             std::filesystem::create_directory("Zorlanda2000001.txt");
+         last + ": sbagliato dal byte 81 (riga 1); al byte 81 (riga 1): a capo senza CR."},
+        {"a folder in a file's place", oneMore, [&] {
+             std::filesystem::remove(last);
+             std::filesystem::create_directory(last);
          },
-         "Zorlanda2000001.txt: non si legge"},
+         last + ": non si legge"},
     };
     for (const Damage& damage : damages) {
         Empty();
-        WriteSoundFolder();
+        WriteSoundFolder(damage.UpTo);
         damage.Make();
         const auto damaged = Snapshot();
         ProgramChild check({"--verifica"});
@@ -178,11 +191,11 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
         EXPECT_NE(check.Out.find("\n" + damage.Said), std::string::npos) << damage.What << "\n" << check.Out;
         EXPECT_EQ(Snapshot(), damaged) << damage.What;
 
-        if (std::filesystem::is_directory("Zorlanda2000001.txt"))
-            std::filesystem::remove("Zorlanda2000001.txt");
+        if (std::filesystem::is_directory(last))
+            std::filesystem::remove(last);
         ProgramChild repair({"--ripara", "--paralleli", "2"});
         EXPECT_EQ(repair.Wait(), 0) << damage.What << "\n" << repair.Out << repair.Err;
-        ExpectSoundFolder(damage.What);
+        ExpectSoundFolder(damage.What, damage.UpTo);
         ProgramChild again({"--verifica"});
         EXPECT_EQ(again.Wait(), 0) << damage.What << "\n" << again.Out;
     }
@@ -199,7 +212,7 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
     };
     for (const auto& [text, said] : markers) {
         Empty();
-        WriteSoundFolder();
+        WriteSoundFolder(firstMillion);
         WriteFileBytes("ultimo.txt", text);
         const auto before = Snapshot();
         for (const char* task : {"--verifica", "--ripara"}) {
@@ -222,7 +235,7 @@ TEST_F(FolderCheck, FileBeyondTheSieveIsNamedAndLeftToTheUser)
     };
     for (const std::string& name : names) {
         Empty();
-        WriteSoundFolder();
+        WriteSoundFolder(firstMillion);
         WriteFileBytes(name, "99999999999998\t");
         const auto before = Snapshot();
         for (const char* task : {"--verifica", "--ripara"}) {
