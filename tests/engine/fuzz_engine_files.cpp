@@ -5,9 +5,11 @@
 #include "folder/file_formats.h"
 #include "lists/element.h"
 #include "run/crivello.h"
+#include "sizes/sizes.h"
 #include "temporary_folder.h"
 
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,11 @@ std::vector<int> SmallPrimes(int upTo)
     return primes;
 }
 
-const std::vector<int> primesNeeded = SmallPrimes(1414);
+// A run at the second interval sieves up to its reach, with the primes up to
+// the reach's root.
+const int secondMarker = IntervalSize;
+const int reachRoot = static_cast<int>(std::sqrt(static_cast<double>(secondMarker + RunReach)));
+const std::vector<int> primesNeeded = SmallPrimes(reachRoot);
 
 
 void WriteBytes(const char* name, const std::uint8_t* data, std::size_t size)
@@ -81,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A run at the second interval goes on with exactly the primes it needs,
     // whatever the file held.
     Crivello run(PosixFileSystem());
-    run.LastClaimed = numero(1000000);
+    run.LastClaimed = numero(secondMarker);
     run.Bootstrap();
     const _myElement* prime = run.Primes;
     for (const int expected : primesNeeded) {
