@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 bool ParseField(const char* line, int& position, numero& number, char& ending)
@@ -91,52 +92,70 @@ char* FormatNumber(char* out, numero v)
 
 namespace {
 
-// The text of 00 to 99.
-constexpr auto DigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int n = 0; n < 100; ++n) {
-        pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
-        pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
-    }
-    return pairs;
-}();
-
 constexpr int TailDigits = 4;
 constexpr int TailBase = 10000;
+
+// The text of 0000 to 9999, four digits each: the last digits of a number.
+constexpr auto Tails = [] {
+    std::array<char, TailDigits * TailBase> tails{};
+    for (int n = 0; n < TailBase; ++n) {
+        for (int digit = TailDigits - 1, rest = n; digit >= 0; --digit, rest /= 10)
+            tails[static_cast<std::size_t>(TailDigits * n + digit)] = static_cast<char>('0' + rest % 10);
+    }
+    return tails;
+}();
 
 }  // namespace
 
 std::size_t EncodeList(const _myElement*& node, int& count, char* block, std::size_t size)
 {
     // Numbers of a list lie close together: all but their last four digits
-    // are most often the text of the number before, taken over as it stands.
+    // are most often the text of the number before, taken over as it stands,
+    // and the last four come from a table. The lead holds for the numbers
+    // of one limb from leadLow to leadLow + TailBase - 1; none holds at first.
+    // The list and the count are worked on in locals: what the bytes are
+    // written through may alias them, which would make every store reload
+    // them.
+    constexpr std::int64_t NoLead = std::numeric_limits<std::int64_t>::min();
     char lead[ListEntryBytes] = {};
     std::size_t leadLength = 0;
-    std::int64_t leadValue = -1;
+    std::int64_t leadHigh = NoLead;
+    int leadLow = 0;
+    int inLine = count % 10;
+    int written = 0;
+    const _myElement* at = node;
     char* out = block;
-    for (; node != nullptr && static_cast<std::size_t>(out - block) + ListEntryBytes <= size; node = node->Next) {
-        const numero& v = node->Value;
-        const std::int64_t leading = std::int64_t(v.high) * (numero::LimbBase / TailBase) + v.low / TailBase;
-        if (v.high < 0 || v.low < 0 || v.low >= numero::LimbBase || leading == 0) {
+    for (; at != nullptr && static_cast<std::size_t>(out - block) + ListEntryBytes <= size; at = at->Next) {
+        const numero& v = at->Value;
+        unsigned tail = static_cast<unsigned>(v.low) - static_cast<unsigned>(leadLow);
+        if (v.high != leadHigh || tail >= unsigned(TailBase)) {
+            leadHigh = NoLead;
+            const std::int64_t leading = std::int64_t(v.high) * (numero::LimbBase / TailBase) + v.low / TailBase;
+            if (v.high >= 0 && v.low >= 0 && v.low < numero::LimbBase && leading != 0) {
+                leadHigh = v.high;
+                leadLow = v.low - v.low % TailBase;
+                leadLength = static_cast<std::size_t>(std::to_chars(lead, lead + sizeof lead, leading).ptr - lead);
+                tail = static_cast<unsigned>(v.low - leadLow);
+            }
+        }
+        if (leadHigh == NoLead) {
             out = FormatNumber(out, v);
         } else {
-            if (leading != leadValue) {
-                leadValue = leading;
-                leadLength = static_cast<std::size_t>(std::to_chars(lead, lead + sizeof lead, leading).ptr - lead);
-            }
             // A whole entry fits, so the fixed-size copy stays in the block.
             std::memcpy(out, lead, 16);
             out += leadLength;
-            const int tail = v.low % TailBase;
-            std::memcpy(out, &DigitPairs[static_cast<std::size_t>(2 * (tail / 100))], 2);
-            std::memcpy(out + 2, &DigitPairs[static_cast<std::size_t>(2 * (tail % 100))], 2);
+            std::memcpy(out, &Tails[TailDigits * tail], TailDigits);
             out += TailDigits;
         }
         *out++ = '\t';
-        if (++count % 10 == 0) {
+        ++written;
+        if (++inLine == 10) {
+            inLine = 0;
             *out++ = '\r';
             *out++ = '\n';
         }
     }
+    node = at;
+    count += written;
     return static_cast<std::size_t>(out - block);
 }

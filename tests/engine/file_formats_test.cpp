@@ -146,12 +146,13 @@ TEST(ListBytes, MatchTheStreamOutput)
     }
 }
 
-// Numbers that gain a digit or cross into the high limb, gaps of any size,
-// and blocks that end in the middle of a line of ten.
+// Numbers that gain a digit, cross a ten thousand or into the high limb,
+// gaps of any size, numbers that fall back, and blocks that end in the
+// middle of a line of ten.
 TEST(ListBytes, TenNumbersALineAcrossBlocks)
 {
     std::vector<std::uint64_t> numbers = {0, 1, 9, 10, 99, 100};
-    for (const std::uint64_t from : {999990ULL, 99999990ULL, 9999999990ULL, 99999999999999990ULL})
+    for (const std::uint64_t from : {9990ULL, 999990ULL, 99999990ULL, 9999999990ULL, 99999999999999990ULL})
         for (std::uint64_t n = from; n < from + 20; ++n)
             numbers.push_back(n);
     const auto gaps = PrimesBetween(99999999999999990ULL + 20, 99999999999999990ULL + 5000);
