@@ -35,8 +35,14 @@ bool AppendRememberedPrimes(const ImprontaFile& stamp, _myElement*& primes, _myE
     }
     if (last == nullptr || !(last->Stamp == stamp))
         return false;
+    // Appended in locals, which the nodes' links cannot alias.
+    _myElement* first = primes;
+    _myElement* tail = primesTail;
+    PrelievoElementi nodes;
     for (const numero& n : last->Numbers)
-        AppendPrime(primes, primesTail, NewElement(n));
+        AppendPrime(first, tail, nodes.Take(n));
+    primes = first;
+    primesTail = tail;
     return true;
 }
 

@@ -42,6 +42,37 @@ inline _myElement* NewElement(numero value)
     return new (node) _myElement{value, nullptr};
 }
 
+// Takes nodes one after another for a list, the pool held in locals while it
+// lives: taken through NewElement, each node would store and reload the pool,
+// which the node's link may alias. Nothing else may take or give back nodes
+// on this thread meanwhile.
+class PrelievoElementi {
+public:
+    PrelievoElementi() : Pool(ThisThreadPool) {}
+    ~PrelievoElementi() { ThisThreadPool = Pool; }
+    PrelievoElementi(const PrelievoElementi&) = delete;
+    PrelievoElementi& operator=(const PrelievoElementi&) = delete;
+
+    _myElement* Take(numero value)
+    {
+        _myElement* node = Pool.Free;
+        if (node != nullptr) {
+            Pool.Free = node->Next;
+        } else {
+            if (Pool.Next == Pool.End) {
+                ThisThreadPool = Pool;
+                GrowElementPool();
+                Pool = ThisThreadPool;
+            }
+            node = Pool.Next++;
+        }
+        return new (node) _myElement{value, nullptr};
+    }
+
+private:
+    RiservaElementi Pool;
+};
+
 inline void ReleaseElement(_myElement* node)
 {
     node->Next = ThisThreadPool.Free;

@@ -33,38 +33,51 @@ int Distance(numero from, numero to)
     return (to.high - from.high) * numero::LimbBase + (to.low - from.low);
 }
 
-// Appends nodes to a list kept by its first and last node.
+// Appends nodes to a list kept by its first and last node, held in locals
+// until it goes: the nodes' links may alias the caller's.
 class Accodatore {
 public:
-    Accodatore(_myElement*& first, _myElement*& last) : First(first), Last(last) {}
+    Accodatore(_myElement*& first, _myElement*& last) : First(first), Last(last), Head(first), Tail(last) {}
+    ~Accodatore()
+    {
+        First = Head;
+        Last = Tail;
+    }
+    Accodatore(const Accodatore&) = delete;
+    Accodatore& operator=(const Accodatore&) = delete;
 
     void Append(numero value)
     {
-        _myElement* node = NewElement(value);
-        if (Last == nullptr)
-            First = node;
+        _myElement* node = Nodes.Take(value);
+        if (Tail == nullptr)
+            Head = node;
         else
-            Last->Next = node;
-        Last = node;
+            Tail->Next = node;
+        Tail = node;
     }
 
 private:
     _myElement*& First;
     _myElement*& Last;
+    _myElement* Head;
+    _myElement* Tail;
+    PrelievoElementi Nodes;
 };
 
 }  // namespace
 
 void BuildPage(numero start, numero end, _myElement*& page)
 {
-    page = NewElement(start);
-    _myElement* last = page;
+    PrelievoElementi nodes;
+    _myElement* first = nodes.Take(start);
+    _myElement* last = first;
     Contatore n(start);
     for (int count = Distance(start, end); count > 0; --count) {
         n.Step();
-        last->Next = NewElement(n.Value());
+        last->Next = nodes.Take(n.Value());
         last = last->Next;
     }
+    page = first;
 }
 
 void SievePage(StatoCrivello& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
