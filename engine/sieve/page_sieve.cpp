@@ -119,9 +119,8 @@ void SievePage(StatoCrivello& state, _myElement*& primes, _myElement*& primesTai
     // walked.
     _myElement* kept = nullptr;
     _myElement* into = page;
-    for (int offset = Distance(pageStart, page->Value); offset < span; ++offset) {
-        if (state.IsStruck(offset))
-            continue;
+    for (int offset = state.NextUnstruck(Distance(pageStart, page->Value)); offset < span;
+         offset = state.NextUnstruck(offset + 1)) {
         into->Value = pageStart + numero(offset);
         kept = into;
         into = into->Next;

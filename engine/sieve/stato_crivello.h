@@ -8,7 +8,10 @@
 #include "sizes/sizes.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // What the page sieve carries from one page to the next: the primes joined so
 // far and where the next multiple of each lies. The first six primes, when
@@ -21,6 +24,8 @@
 // Whole pages that follow one another carry the state on; any other page
 // starts it afresh, which takes a remainder per prime below its bound. A
 // state serves one prime list, which may grow at its end while in use.
+static_assert(sizeof(bool) == 1, "a page's struck marks are read eight bytes at a time");
+
 class StatoCrivello {
 public:
     // Starts the page of `span` numbers from `start`, striking the multiples
@@ -35,6 +40,23 @@ public:
     // Whether a joined prime, other than the number itself, divides the
     // number at this offset from the page's start.
     bool IsStruck(int offset) const { return Struck[static_cast<std::size_t>(offset)]; }
+
+    // The first offset from `offset` on, below the page's span, that no
+    // joined prime strikes; the span when there is none. Looked for eight
+    // numbers at a time: most of a page is struck.
+    int NextUnstruck(int offset) const
+    {
+        constexpr std::uint64_t LowBits = 0x0101010101010101;
+        for (; offset + 8 <= Span; offset += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, &Struck[static_cast<std::size_t>(offset)], sizeof eight);
+            if (const std::uint64_t open = ~eight & LowBits; open != 0)
+                return offset + std::countr_zero(open) / 8;
+        }
+        while (offset < Span && Struck[static_cast<std::size_t>(offset)])
+            ++offset;
+        return offset;
+    }
 
     // The page is done: the page that starts right after it, if whole, may
     // carry on from here.
