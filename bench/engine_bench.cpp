@@ -200,30 +200,21 @@ double WallSeconds(auto work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Intervals per second of two streams of runs side by side, as two menu
-// commands keep starting them, over those of one stream alone, in pairs of
-// one and two streams. A stream of runs rather than one run each, so that
-// one run's claim and syncs overlap the other's sieving as they do in use.
-// On tmpfs, where no run waits for a disk, two runs at once show what the
-// two cores give. Time: the two streams' wall time.
-void TwoRunsAtOnce(benchmark::State& state)
+// Two streams of work side by side over one alone, 2 * one / two in wall
+// time, in pairs of one and two streams, at the end of the output under
+// `what`. `stream(k)` is stream k of two; `reset()` readies the folder
+// before each step. Time: the two streams' wall time.
+template <class Stream, class Reset>
+void TwoStreamsAtOnce(benchmark::State& state, const std::string& what, Stream stream, Reset reset)
 {
-    constexpr int runsInAStream = 8;
-    const auto stream = [] {
-        for (int run = 0; run < runsInAStream; ++run)
-            OneRun();
-    };
-    const std::uint64_t marker = Marker(state);
-    TemporaryFolder folder("bench-streams", "/dev/shm");
-    Prepare(marker);
     std::vector<double> gains;
     for (auto _ : state) {
-        std::ofstream("ultimo.txt") << marker;
-        const double one = WallSeconds([&] { std::thread(stream).join(); });
-        std::ofstream("ultimo.txt") << marker;
+        reset();
+        const double one = WallSeconds([&] { std::thread(stream, 0).join(); });
+        reset();
         const double two = WallSeconds([&] {
-            std::thread first(stream);
-            std::thread second(stream);
+            std::thread first(stream, 0);
+            std::thread second(stream, 1);
             first.join();
             second.join();
         });
@@ -234,12 +225,44 @@ void TwoRunsAtOnce(benchmark::State& state)
     const double middle = Median(gains);
     state.counters["gain_min"] = low;
     state.counters["gain_median"] = middle;
-    summary.push_back("two streams of runs on tmpfs over one, marker " + std::to_string(marker) + ": min " +
+    summary.push_back(what + " on tmpfs over one, marker " + std::to_string(Marker(state)) + ": min " +
                       Fixed(low, 2) + ", median " + Fixed(middle, 2) + " (" + std::to_string(gains.size()) +
                       " pairs)");
 }
+
+constexpr int RunsInAStream = 8;
+
+// Intervals per second of two streams of runs side by side, as two menu
+// commands keep starting them, over those of one stream alone. A stream of
+// runs rather than one run each, so that one run's claim and syncs overlap
+// the other's sieving as they do in use. On tmpfs, where no run waits for a
+// disk, two runs at once show what the two cores give.
+void TwoRunsAtOnce(benchmark::State& state)
+{
+    const std::uint64_t marker = Marker(state);
+    TemporaryFolder folder("bench-streams", "/dev/shm");
+    Prepare(marker);
+    TwoStreamsAtOnce(state, "two streams of runs", [](int) {
+        for (int run = 0; run < RunsInAStream; ++run)
+            OneRun();
+    }, [&] { std::ofstream("ultimo.txt") << marker; });
+}
 // The streams' sixteen intervals near the top stay within the sieve's range.
 BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same for the byte-map sieve, whose runs share nothing but the machine:
+// what two cores give work of this kind, the yardstick of the runs' gain.
+// The two streams take every other interval, as two streams of runs do.
+void TwoByteMapsAtOnce(benchmark::State& state)
+{
+    const std::uint64_t marker = Marker(state);
+    TemporaryFolder folder("bench-map-streams", "/dev/shm");
+    TwoStreamsAtOnce(state, "two streams of byte-map sieves", [&](int k) {
+        for (int run = 0; run < RunsInAStream; ++run)
+            ByteMapRun(marker + std::uint64_t(2 * run + k) * IntervalSize);
+    }, [&] { folder.Empty(); });
+}
+BENCHMARK(TwoByteMapsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
