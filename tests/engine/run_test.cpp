@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -520,19 +519,15 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
         WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
         std::filesystem::permissions("ultimo.txt", c.marker);
         std::filesystem::permissions(".", c.folder);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        SCOPED_TRACE(c.what);
+        InChildProcesses(1, [](int) {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(2);
             RecordingOwner owner;
             const bool ran = RunOnce(&owner);
             _exit(!ran && owner.Failures().size() == 1 ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        });
         std::filesystem::permissions(".", perms::all);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
         std::filesystem::permissions("ultimo.txt", perms::owner_read | perms::owner_write);
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << c.what;
         std::vector<std::string> left = FileNames();
