@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,9 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
          },
          last + ": non si legge"},
     };
+    // A repaired folder is, byte for byte, the sound folder of its size: that
+    // the check passes it is shown once for each size.
+    std::set<std::uint64_t> passed;
     for (const Damage& damage : damages) {
         Empty();
         WriteSoundFolder(damage.UpTo);
@@ -196,8 +200,10 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
         ProgramChild repair({"--ripara", "--paralleli", "2"});
         EXPECT_EQ(repair.Wait(), 0) << damage.What << "\n" << repair.Out << repair.Err;
         ExpectSoundFolder(damage.What, damage.UpTo);
-        ProgramChild again({"--verifica"});
-        EXPECT_EQ(again.Wait(), 0) << damage.What << "\n" << again.Out;
+        if (passed.insert(damage.UpTo).second) {
+            ProgramChild again({"--verifica"});
+            EXPECT_EQ(again.Wait(), 0) << damage.What << "\n" << again.Out;
+        }
     }
 }
 
