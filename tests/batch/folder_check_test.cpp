@@ -60,7 +60,7 @@ void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
 {
     std::vector<std::string> expected = {"ultimo.txt.lock"};
     for (const auto& [name, bytes] : SoundFiles(upTo)) {
-        EXPECT_TRUE(SameBytes(FileBytes(name), bytes)) << what << ": " << name;
+        EXPECT_TRUE(SameFileBytes(name, bytes)) << what << ": " << name;
         expected.push_back(name);
     }
     std::vector<std::string> names;

@@ -173,7 +173,7 @@ TEST_F(FolderFiles, ListFileIsReplacedWhole)
         if (!before.empty())
             WriteFileBytes("Zorlanda5.txt", before);
         ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
-        EXPECT_TRUE(SameBytes(FileBytes("Zorlanda5.txt"), ListFileBytes(thirteen))) << before;
+        EXPECT_TRUE(SameFileBytes("Zorlanda5.txt", ListFileBytes(thirteen))) << before;
         ASSERT_TRUE(folder.WriteListFile(numero(6), nullptr, false).ok());
         EXPECT_EQ(FileBytes("Zorlanda6.txt"), "");
         EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt"}));

@@ -41,8 +41,8 @@ TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
     EXPECT_EQ(FileNames(),
               (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"}));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
+    EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
+    EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
 
     // One before each page the first run sieves, up to its reach.
     const auto reports = owner.Reports();
@@ -65,7 +65,7 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
     ExpectIntervalFile(IntervalSize);
     ExpectIntervalFile(2 * IntervalSize);
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
+    EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
 
     const auto reports = owner.Reports();
     // One before each page but the first.
@@ -101,8 +101,8 @@ TEST_F(WorkerRun, MarkerBelowTheFirstMillionComputesItAgainAndGoesOn)
         WriteFileBytes("ultimo.txt", std::to_string(m));
         RecordingOwner owner;
         RunOnce(&owner);
-        EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
-        EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
+        EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
+        EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
         ExpectIntervalFile(m);
         const auto reports = owner.Reports();
         // The first million's pages, then all but the first of the interval's.
@@ -141,7 +141,7 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
         WriteFileBytes("ultimo.txt", "4294967000");
         EXPECT_TRUE(RunOnce()) << "case " << i;
         ExpectIntervalFile(4294967000);
-        EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes())) << "case " << i;
+        EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes())) << "case " << i;
     }
 }
 

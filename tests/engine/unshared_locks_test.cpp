@@ -144,7 +144,7 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     std::vector<std::string> expected = {"ultimo.txt", "ultimo.txt.lock"};
     for (std::uint64_t m = 0; m < intervals * intervalSize; m += intervalSize) {
         const std::string name = ListFileName(Number(m + 1), false);
-        EXPECT_TRUE(SameBytes(FileBytes(name), ListFileBytes(IntervalList(m)))) << name;
+        EXPECT_TRUE(SameFileBytes(name, ListFileBytes(IntervalList(m)))) << name;
         expected.push_back(name);
     }
     std::sort(expected.begin(), expected.end());

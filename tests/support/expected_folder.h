@@ -15,7 +15,7 @@
 inline void ExpectIntervalFile(std::uint64_t m)
 {
     const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
-    EXPECT_TRUE(SameBytes(FileBytes(name), IntervalFileBytes(m))) << name;
+    EXPECT_TRUE(SameFileBytes(name, IntervalFileBytes(m))) << name;
 }
 
 // The files of complete runs up to the marker, from primesieve, as a
@@ -36,8 +36,8 @@ inline void ExpectFolderComplete(std::uint64_t marker)
 {
     std::vector<std::string> expected = {"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"};
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), PrimeFileBytes()));
-    EXPECT_TRUE(SameBytes(FileBytes("Zorlanda0.txt"), FirstMillionFileBytes()));
+    EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
+    EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
     for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize) {
         ExpectIntervalFile(m);
         expected.push_back("Zorlanda" + std::to_string(m + 1) + ".txt");

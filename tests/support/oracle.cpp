@@ -4,6 +4,7 @@
 
 #include <primesieve.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,8 +33,11 @@ std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to
 
 std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
 {
+    // Room for every number as long as the last, the largest, with its TAB
+    // and a line end: the text is not copied as it grows.
     std::string bytes;
-    bytes.reserve(numbers.size() * 10);
+    if (!numbers.empty())
+        bytes.reserve(numbers.size() * (std::to_string(numbers.back()).size() + 3));
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         bytes += std::to_string(numbers[i]);
         bytes += '\t';
@@ -83,6 +87,30 @@ std::string FileBytes(const std::string& path)
     while (in.read(block, sizeof block) || in.gcount() > 0)
         bytes.append(block, static_cast<std::size_t>(in.gcount()));
     return bytes;
+}
+
+testing::AssertionResult SameFileBytes(const std::string& path, const std::string& expected)
+{
+    // Block by block into one buffer per thread: reading megabytes into a
+    // fresh string faults its pages in one by one, which costs the
+    // unoptimised builds more than the comparison.
+    thread_local std::vector<char> block(std::size_t{1} << 20);
+    std::ifstream in(path, std::ios::binary);
+    std::size_t compared = 0;
+    bool same = in.is_open();
+    while (same) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto read = static_cast<std::size_t>(in.gcount());
+        if (read == 0)
+            break;
+        same = read <= expected.size() - compared &&
+               std::equal(block.data(), block.data() + read, expected.data() + compared);
+        compared += read;
+    }
+    if (same && compared == expected.size())
+        return testing::AssertionSuccess();
+    // The whole file, for the message and for whatever could not be read.
+    return SameBytes(FileBytes(path), expected);
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)

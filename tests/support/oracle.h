@@ -31,3 +31,5 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Compares file contents without printing megabytes: size and first difference.
 testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
+// The same for a file's contents, read without holding the whole file.
+testing::AssertionResult SameFileBytes(const std::string& path, const std::string& expected);

@@ -71,7 +71,7 @@ TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
     const std::string& primes = PrimeFileBytes();
     const std::string& first = FirstMillionFileBytes();
     EXPECT_TRUE(SameBytes(Finished("Zorlanda0.txt", first.size()), first));
-    EXPECT_TRUE(SameBytes(FileBytes("numeriPrimi0.txt"), primes));
+    EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", primes));
 
     Choose(CM_NUOVOINTERVALLO2);
     Choose(CM_NUOVOINTERVALLO3);
