@@ -20,7 +20,9 @@ std::vector<std::uint64_t> PrimesBetween(std::uint64_t from, std::uint64_t to)
 std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to)
 {
     const auto primes = PrimesBetween(from, to);
+    // Room for every number of the range: the list is not copied as it grows.
     std::vector<std::uint64_t> result;
+    result.reserve(to >= from ? to - from + 1 : 0);
     auto prime = primes.begin();
     for (std::uint64_t n = from < 4 ? 4 : from; n <= to; ++n) {
         while (prime != primes.end() && *prime < n)
