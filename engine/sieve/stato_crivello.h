@@ -25,6 +25,7 @@
 // starts it afresh, which takes a remainder per prime below its bound. A
 // state serves one prime list, which may grow at its end while in use.
 static_assert(sizeof(bool) == 1, "a page's struck marks are read eight bytes at a time");
+static_assert(std::endian::native == std::endian::little, "the first of eight struck marks is the lowest byte read");
 
 class StatoCrivello {
 public:
