@@ -5,6 +5,7 @@
 #include <primesieve.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,20 +34,60 @@ std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to
     return result;
 }
 
+namespace {
+
+// A list file's text, number by number: each followed by a TAB, CR LF after
+// every tenth.
+class ListText {
+public:
+    // Room for `count` numbers as long as `largest`: the text is not copied
+    // as it grows, and room never written costs nothing.
+    ListText(std::size_t count, std::uint64_t largest)
+    {
+        Bytes.reserve(count * (std::to_string(largest).size() + 3));
+    }
+
+    void Append(std::uint64_t n)
+    {
+        char digits[20];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        Bytes.append(digits, end);
+        Bytes += '\t';
+        if (++Count % 10 == 0)
+            Bytes += "\r\n";
+    }
+
+    std::string Bytes;
+
+private:
+    std::size_t Count = 0;
+};
+
+// The list file of the composite numbers from `from` to `to`, straight from
+// primesieve's primes, without the list of the numbers themselves.
+std::string NonPrimeListBytes(std::uint64_t from, std::uint64_t to)
+{
+    ListText list(to - from + 1, to);
+    const std::uint64_t first = from < 4 ? 4 : from;
+    primesieve::iterator primes(first);
+    std::uint64_t prime = primes.next_prime();
+    for (std::uint64_t n = first; n <= to; ++n) {
+        if (n == prime)
+            prime = primes.next_prime();
+        else
+            list.Append(n);
+    }
+    return std::move(list.Bytes);
+}
+
+}  // namespace
+
 std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
 {
-    // Room for every number as long as the last, the largest, with its TAB
-    // and a line end: the text is not copied as it grows.
-    std::string bytes;
-    if (!numbers.empty())
-        bytes.reserve(numbers.size() * (std::to_string(numbers.back()).size() + 3));
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        bytes += std::to_string(numbers[i]);
-        bytes += '\t';
-        if ((i + 1) % 10 == 0)
-            bytes += "\r\n";
-    }
-    return bytes;
+    ListText list(numbers.size(), numbers.empty() ? 0 : numbers.back());
+    for (const std::uint64_t n : numbers)
+        list.Append(n);
+    return std::move(list.Bytes);
 }
 
 const std::string& PrimeFileBytes()
@@ -57,7 +98,7 @@ const std::string& PrimeFileBytes()
 
 const std::string& FirstMillionFileBytes()
 {
-    static const std::string bytes = ListFileBytes(NonPrimesBetween(4, RunReach - 1));
+    static const std::string bytes = NonPrimeListBytes(4, RunReach - 1);
     return bytes;
 }
 
@@ -69,7 +110,7 @@ const std::string& IntervalFileBytes(std::uint64_t marker)
     const std::lock_guard lock(made);
     auto file = files.find(marker);
     if (file == files.end())
-        file = files.emplace(marker, ListFileBytes(NonPrimesBetween(marker, marker + RunReach - 1))).first;
+        file = files.emplace(marker, NonPrimeListBytes(marker, marker + RunReach - 1)).first;
     return file->second;
 }
 
