@@ -14,6 +14,7 @@ WORKDIR  := work
 PREFIX   ?= /usr/local
 # -O1, as the sanitizers' own guides advise: they watch the same code, and the
 # tests, which sieve millions of numbers, take half the time they take at -O0.
+# The Debug type adds only -g here, so that its -Og does not stand in for it.
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1
 
 # The build's own steps show; make's notes on entering and leaving each of
@@ -67,7 +68,7 @@ build: configure
 build-sanitize: test-deps
 	@echo "Configuring the sanitizer build in $(SANITIZE)/"
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+	    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS_DEBUG=-g \
 	    -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" > /dev/null
 	@echo "Building the program, its tests and its benchmarks with clang under the sanitizers"
 	@cmake --build $(SANITIZE) -j $(JOBS)
