@@ -18,22 +18,6 @@ std::vector<std::uint64_t> PrimesBetween(std::uint64_t from, std::uint64_t to)
     return primes;
 }
 
-std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to)
-{
-    const auto primes = PrimesBetween(from, to);
-    // Room for every number of the range: the list is not copied as it grows.
-    std::vector<std::uint64_t> result;
-    result.reserve(to >= from ? to - from + 1 : 0);
-    auto prime = primes.begin();
-    for (std::uint64_t n = from < 4 ? 4 : from; n <= to; ++n) {
-        while (prime != primes.end() && *prime < n)
-            ++prime;
-        if (prime == primes.end() || *prime != n)
-            result.push_back(n);
-    }
-    return result;
-}
-
 namespace {
 
 // A list file's text, number by number: each followed by a TAB, CR LF after
@@ -63,24 +47,41 @@ private:
     std::size_t Count = 0;
 };
 
-// The list file of the composite numbers from `from` to `to`, straight from
-// primesieve's primes, without the list of the numbers themselves.
-std::string NonPrimeListBytes(std::uint64_t from, std::uint64_t to)
+// Gives `take` each composite number from `from` to `to`, in order, straight
+// from primesieve's primes.
+template <class Take>
+void ForEachNonPrime(std::uint64_t from, std::uint64_t to, Take take)
 {
-    ListText list(to - from + 1, to);
     const std::uint64_t first = from < 4 ? 4 : from;
-    primesieve::iterator primes(first);
+    primesieve::iterator primes(first, to);
     std::uint64_t prime = primes.next_prime();
     for (std::uint64_t n = first; n <= to; ++n) {
         if (n == prime)
             prime = primes.next_prime();
         else
-            list.Append(n);
+            take(n);
     }
+}
+
+// The list file of the composite numbers from `from` to `to`, without the
+// list of the numbers themselves.
+std::string NonPrimeListBytes(std::uint64_t from, std::uint64_t to)
+{
+    ListText list(to - from + 1, to);
+    ForEachNonPrime(from, to, [&list](std::uint64_t n) { list.Append(n); });
     return std::move(list.Bytes);
 }
 
 }  // namespace
+
+std::vector<std::uint64_t> NonPrimesBetween(std::uint64_t from, std::uint64_t to)
+{
+    // Room for every number of the range: the list is not copied as it grows.
+    std::vector<std::uint64_t> result;
+    result.reserve(to >= from ? to - from + 1 : 0);
+    ForEachNonPrime(from, to, [&result](std::uint64_t n) { result.push_back(n); });
+    return result;
+}
 
 std::string ListFileBytes(const std::vector<std::uint64_t>& numbers)
 {
