@@ -32,6 +32,11 @@ std::string Reason(int error)
 {
     // The C library's own Italian texts, which need the Italian locale.
     static const locale_t italian = newlocale(LC_ALL_MASK, "it_IT.UTF-8", locale_t{});
+    return Reason(error, italian);
+}
+
+std::string Reason(int error, locale_t italian)
+{
     if (italian != locale_t{})
         return strerror_l(error, italian);
     // Without it the library speaks English only; the error's name reads

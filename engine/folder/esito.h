@@ -1,5 +1,7 @@
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 
 // The outcome of an operation on the working folder: success, or what
@@ -40,3 +42,6 @@ inline bool Went(const Esito& status)
 // The system's error number as the program's users read it: the C
 // library's Italian text.
 std::string Reason(int error);
+// The same in the C library's texts of `italian`, or by the error's name
+// where there is no such locale (`locale_t{}`).
+std::string Reason(int error, locale_t italian);

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -38,16 +36,16 @@ TEST(SystemErrorTexts, AreTheCLibrarysItalianOnes)
 // error's name takes their place.
 TEST(SystemErrorTexts, WithoutTheItalianLocaleNameTheError)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto reasons = [] {
-        // The C library looks for locales only here.
-        setenv("LOCPATH", "/nonexistent", 1);
-        std::fprintf(stderr, "%s|%s", Reason(ENOMEM).c_str(), Reason(9999).c_str());
-        // Without exit handlers: the C library keeps the path list of a
-        // lookup that failed, which a leak checker would count.
-        std::_Exit(0);
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOMEM, "errore di sistema ENOMEM"},
+        {ENOSPC, "errore di sistema ENOSPC"},
+        {9999, "errore di sistema 9999"},
     };
-    EXPECT_EXIT(reasons(), ::testing::ExitedWithCode(0), "^errore di sistema ENOMEM\\|errore di sistema 9999$");
+    for (const auto& c : cases)
+        EXPECT_EQ(Reason(c.error, locale_t{}), c.text) << c.error;
 }
 
 }  // namespace
