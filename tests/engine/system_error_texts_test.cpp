@@ -2,15 +2,30 @@
 // words, also those the program has no text of its own for.
 
 #include "folder/esito.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
+// What localedef builds the Italian locale from, which the `locales`
+// package brings.
+const char* const ItalianLocaleSources[] = {"/usr/share/i18n/locales/it_IT", "/usr/share/i18n/charmaps/UTF-8.gz"};
+
+// The test builds the Italian locale itself, as the machine may have it or
+// not, and has the C library look for locales there first in a process of
+// its own.
 TEST(SystemErrorTexts, AreTheCLibrarysItalianOnes)
 {
+    for (const char* source : ItalianLocaleSources)
+        if (!std::filesystem::exists(source))
+            GTEST_SKIP() << "the Italian locale cannot be built without " << source << " (Debian's locales package)";
     const struct {
         int error;
         const char* text;
@@ -26,10 +41,38 @@ TEST(SystemErrorTexts, AreTheCLibrarysItalianOnes)
         {ENOLCK, "Nessun lock disponibile"},
         {9999, "Errore sconosciuto 9999"},
     };
+    std::string expected;
     for (const auto& c : cases)
-        EXPECT_EQ(Reason(c.error), c.text) << c.error;
-    EXPECT_EQ(Esito::failure("impossibile leggere la cartella", Esito::Codice::Failed, ENOMEM).text(),
-              "impossibile leggere la cartella (Impossibile allocare memoria)");
+        expected += std::string(c.text) + "\n";
+    expected += "impossibile leggere la cartella (Impossibile allocare memoria)\n";
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the test again up to here: the locale is built in the
+    // child alone.
+    const auto texts = [&] {
+        bool built = false;
+        {
+            const TemporaryFolder locales("italian-locale");
+            // An output path with a slash makes a folder of the locale's own
+            // in the one the test works in, outside the machine's archive.
+            built = std::system("localedef -i it_IT -f UTF-8 ./it_IT.UTF-8") == 0;
+            if (built) {
+                setenv("LOCPATH", locales.Path().c_str(), 1);
+                // When set, it chooses the texts' language over the locale's.
+                unsetenv("LANGUAGE");
+                for (const auto& c : cases)
+                    std::fprintf(stderr, "%s\n", Reason(c.error).c_str());
+                const Esito unread = Esito::failure("impossibile leggere la cartella", Esito::Codice::Failed, ENOMEM);
+                std::fprintf(stderr, "%s\n", unread.text().c_str());
+            } else {
+                std::fprintf(stderr, "localedef could not build it_IT.UTF-8\n");
+            }
+        }
+        // Without exit handlers: the C library keeps the path list of
+        // LOCPATH's lookup, which a leak checker would count.
+        std::_Exit(built ? 0 : 1);
+    };
+    EXPECT_EXIT(texts(), ::testing::ExitedWithCode(0), ::testing::Eq(expected));
 }
 
 // Without the Italian locale the C library has only English texts; the
