@@ -53,7 +53,11 @@ esac
 # which need the Italian locale.
 italian_locale=it_IT.UTF-8
 has_italian_locale() {
-    locale -a 2>/dev/null | grep -qix 'it_IT\.utf-\?8'
+    # The list is read whole before it is searched: in a pipe, grep -q would
+    # stop at the first match and fail the pipe through locale's SIGPIPE.
+    local locales
+    locales=$(locale -a 2>/dev/null)
+    grep -qix 'it_IT\.utf-\?8' <<<"$locales"
 }
 generate_italian_locale() {
     has_italian_locale && return 0
