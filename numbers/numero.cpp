@@ -25,6 +25,16 @@ int numero::toInt() const
     return high * 100000000 + low;
 }
 
+std::uint64_t numero::toUnsigned() const
+{
+    return static_cast<std::uint64_t>(high) * LimbBase + static_cast<std::uint64_t>(low);
+}
+
+numero numero::fromUnsigned(std::uint64_t n)
+{
+    return numero(static_cast<int>(n / LimbBase), static_cast<int>(n % LimbBase));
+}
+
 numero numero::operator+(const numero& b) const
 {
     const int s = low + b.low;

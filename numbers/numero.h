@@ -2,6 +2,7 @@
 
 #include "stringa.h"
 
+#include <cstdint>
 #include <iosfwd>
 
 // Signed decimal integer in two base-100000000 limbs, built on 32-bit
@@ -34,6 +35,10 @@ public:
     numero& operator=(int n);
 
     int toInt() const;
+    // The value of a non-negative number in normal form, and back: how the
+    // folder's names and the program's figures meet the number type.
+    std::uint64_t toUnsigned() const;
+    static numero fromUnsigned(std::uint64_t n);
 
     numero operator+(const numero& b) const;
     numero operator+(int n) const { return *this + numero(n); }
