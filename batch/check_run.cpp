@@ -2,6 +2,7 @@
 
 #include "batch_run.h"
 #include "folder/cartella.h"
+#include "folder/file_names.h"
 #include "folder_check.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ int RunCheck(const RichiestaLotto& request)
     RapportoCartella report;
     if (!Check(request, report))
         return EXIT_FAILURE;
-    if (!report.Sound() && !report.LeftToUser())
+    if (report.Repairable())
         Print("--ripara rifa' gli intervalli danneggiati e quelli mancanti.\n");
     return report.Sound() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
@@ -42,23 +43,42 @@ int RunCheck(const RichiestaLotto& request)
 int RunRepair(const RichiestaLotto& request)
 {
     RapportoCartella report;
-    if (!Check(request, report) || report.LeftToUser())
+    // Without a marker to go by, the runs would claim from the wrong place.
+    if (!Check(request, report) || !report.State.MarkerFault.empty())
         return EXIT_FAILURE;
+    const StatoCartella& state = report.State;
+    Cartella folder(PosixFileSystem());
+    const auto failed = [](const Esito& status) {
+        std::fprintf(stderr, "Errore: %s.\n", status.text().c_str());
+        return EXIT_FAILURE;
+    };
+    if (!state.DeadTemporaries.empty()) {
+        if (const Esito removed = folder.RemoveDeadTemporaries(); !removed.ok())
+            return failed(removed);
+        Print("Tolti i file lasciati a meta'.\n");
+    }
+    if (state.MarkerWanted > 0) {
+        if (const Esito restored = folder.RestoreMarker(numero::fromUnsigned(state.MarkerWanted)); !restored.ok())
+            return failed(restored);
+        Print(MarkerFileName() + " riportato a " + std::to_string(state.MarkerWanted) + ".\n");
+    }
     const std::vector<numero> redo = report.Redo();
+    for (const numero& marker : redo)
+        if (const Esito marked = folder.MarkForRedo(marker); !marked.ok())
+            return failed(marked);
     // A run that ended before finishing its interval left it to the next
     // claims too, which take the lowest first.
-    const std::uint64_t runs = redo.size() + report.InFlight.size() + report.Left.size();
+    const std::uint64_t runs = redo.size() + state.ToRedo.size();
+    int status = EXIT_SUCCESS;
     if (runs == 0) {
         Print("Niente da rifare.\n");
-        return EXIT_SUCCESS;
+    } else {
+        Print("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
+        status = RunBatch(RichiestaLotto{runs, request.Parallel});
     }
-    Cartella folder(PosixFileSystem());
-    for (const numero& marker : redo) {
-        if (const Esito marked = folder.MarkForRedo(marker); !marked.ok()) {
-            std::fprintf(stderr, "Errore: %s.\n", marked.text().c_str());
-            return EXIT_FAILURE;
-        }
+    if (status == EXIT_SUCCESS && report.LeftToUser()) {
+        Print("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n");
+        return EXIT_FAILURE;
     }
-    Print("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
-    return RunBatch(RichiestaLotto{runs, request.Parallel});
+    return status;
 }

@@ -73,6 +73,16 @@ void IndicatoreAvanzamento::Say(const std::string& text)
     }
 }
 
+void IndicatoreAvanzamento::SayOnce(const std::string& text)
+{
+    {
+        const std::lock_guard lock(State);
+        if (!Said.insert(text).second)
+            return;
+    }
+    Say(text);
+}
+
 void IndicatoreAvanzamento::Redraw()
 {
     const std::lock_guard lock(Output);

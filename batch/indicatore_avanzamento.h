@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     void Stopping();
     // A line of its own, never glued to the progress line.
     void Say(const std::string& text);
+    // The same, unless the batch said it already.
+    void SayOnce(const std::string& text);
     void Redraw();
     // Leaves the line as it last stood and adds a summary.
     void Finish();
@@ -56,4 +59,5 @@ private:
     // The progress line stands on the terminal's last line.
     bool Shown = false;
     bool Finished = false;
+    std::set<std::string> Said;
 };

@@ -16,6 +16,7 @@ public:
     }
 
     void ReportFailure(stringa message) override { Display.Say(message.text()); }
+    void ReportNotice(stringa message) override { Display.SayOnce(message.text()); }
 
     static std::uint64_t Value(const numero& n)
     {

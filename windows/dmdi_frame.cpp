@@ -52,6 +52,16 @@ void DMDIFrame::ReportFailure(stringa message)
     PostMessageBox(message.text());
 }
 
+void DMDIFrame::ReportNotice(stringa message)
+{
+    {
+        const std::lock_guard lock(NoticesLock);
+        if (!Told.insert(message.text()).second)
+            return;
+    }
+    ReportFailure(message);
+}
+
 numero DMDIFrame::GetIntervalStart() const
 {
     const std::lock_guard lock(ProgressLock);

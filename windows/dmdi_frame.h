@@ -6,6 +6,8 @@
 #include "stringa.h"
 
 #include <mutex>
+#include <set>
+#include <string>
 
 class DMDIClient;
 
@@ -20,6 +22,8 @@ public:
     // Writes the message to standard error and shows it in a box of its
     // own, without holding up the run.
     void ReportFailure(stringa message) override;
+    // The same, once for each message while the program runs.
+    void ReportNotice(stringa message) override;
 
     numero GetIntervalStart() const;
     numero GetIntervalEnd() const;
@@ -45,4 +49,6 @@ private:
     numero IntervalStart;
     numero IntervalEnd;
     numero Progress;
+    std::mutex NoticesLock;
+    std::set<std::string> Told;
 };

@@ -77,9 +77,12 @@ void FileNuovo::Drop()
 Esito Cartella::CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<FileAperto>& file)
 {
     // The name is new each time, so nothing planted under it is followed or
-    // overwritten. The lock tells a live writer's file from a dead one's.
+    // overwritten. It names its writer, whose records tell a live writer's
+    // file from a dead one's.
+    if (IdProcesso me; Writer.empty())
+        Me(me);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = TemporaryName(finalName);
+        name = TemporaryName(finalName, Writer);
         const Esito created = Files->CreateNew(name, file);
         if (created.code() == Esito::Codice::Exists)
             continue;
@@ -89,8 +92,8 @@ Esito Cartella::CreateTemporary(const std::string& finalName, std::string& name,
             Files->Remove(name);
             return locked;
         }
-        // A claim that found the file before it was locked took it for a
-        // dead run's and removed it.
+        // A claim whose view of the folder lags may have taken the file for
+        // a dead run's and removed it.
         bool same = false;
         if (const Esito named = file->StillNamed(name, same); !named.ok())
             return named;

@@ -7,6 +7,7 @@
 #include "lists/element.h"
 #include "numero.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,14 +21,23 @@ public:
     explicit Cartella(SistemaFile& files) : Files(&files) {}
 
     // Claims the lowest interval that a run left unfinished, or else the one
-    // after the marker, provided the marker is at most `highest`.
+    // after the marker, provided the marker is at most `highest`. Entries
+    // that no run made are passed by: an interval they block is left as it
+    // is, and PassedBy says what they are.
     Esito ClaimInterval(numero highest, Prenotazione& claim);
+    // What the last claim passed by, one line each.
+    const std::vector<std::string>& PassedBy() const { return InTheWay; }
     // The run has written all its files: the claim goes.
     Esito Finish(Prenotazione& claim);
     // Leaves the interval after `marker` as a run that ended before finishing
     // it leaves it: the next claims take it up again, the lowest first, and
     // write its files whole.
     Esito MarkForRedo(numero marker);
+    // Moves the marker up to `value` where it stands lower or is missing.
+    Esito RestoreMarker(numero value);
+    // Removes what writers that are provably gone left on its way to a
+    // final name.
+    Esito RemoveDeadTemporaries();
 
     // Replaces the list file, whatever it held, by the list: a run done
     // again writes the same file.
@@ -58,6 +68,9 @@ private:
     // The second: synced, then named.
     Esito Name(FileNuovo& file);
     Esito CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<FileAperto>& file);
+    // A record under its name whole, its text written and its lock held, if
+    // nothing is under that name yet.
+    Esito NewRecord(const std::string& name, const std::string& text, std::unique_ptr<FileAperto>& record);
     // The record of the interval after `marker` in that generation, if no
     // record of that generation is there.
     Esito NewClaim(numero marker, std::uint64_t generation, const IdProcesso& me, Prenotazione& claim);
@@ -65,23 +78,23 @@ private:
     // with it; not found when its run is done with it, as it was removed
     // or renamed away meanwhile.
     Esito LockLeftBehind(const std::string& name, bool wait, std::unique_ptr<FileAperto>& file);
-    // Whether the process that the record names is provably gone. `lock`
-    // is the claims' lock file, which tells the file system's time.
-    Esito OwnerGone(FileAperto& record, const IdProcesso& me, FileAperto& lock, bool& gone);
-    // Claims the interval whose highest generation is `generation` when
-    // that record's owner is gone, by creating the next generation, which
-    // only one claim can do. Nobody moves or replaces a record of another.
-    Esito TakeOver(numero marker, std::uint64_t generation, const IdProcesso& me, FileAperto& lock,
-                   Prenotazione& claim);
-    // Claims the lowest interval left behind, if any.
-    Esito TakeOverLowest(const std::vector<std::string>& names, const IdProcesso& me, FileAperto& lock,
-                         Prenotazione& claim);
+    // Claims the interval after `marker` when the run of its highest record
+    // is gone, by creating the next generation, which only one claim can
+    // do. Nobody moves or replaces a record of another.
+    Esito TakeOver(numero marker, const std::vector<std::uint64_t>& generations, const IdProcesso& me,
+                   std::chrono::system_clock::time_point now, Prenotazione& claim);
     // The records of the claim's interval below its generation, all dead.
     void RemoveLowerGenerations(const Prenotazione& claim);
-    void RemoveDeadTemporaries(const std::vector<std::string>& names);
     // Refuses a folder that was removed, or on a mount whose locks do not
     // reach the other machines that share it.
     Esito CheckMount();
+    // The claims' lock file, open and locked; none where an entry that is
+    // no regular file stands under its name.
+    Esito LockClaims(std::unique_ptr<FileAperto>& lock);
+    // This process, and the mark it gives the files it writes.
+    Esito Me(IdProcesso& me);
 
     SistemaFile* Files;
+    std::vector<std::string> InTheWay;
+    std::string Writer;
 };

@@ -1,6 +1,8 @@
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "folder/mount_table.h"
+#include "folder/regola_proprietario.h"
+#include "folder/ricognizione.h"
 #include "folder/scheda_prenotazione.h"
 #include "sizes/sizes.h"
 
@@ -8,16 +10,6 @@
 #include <thread>
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// A run takes well under a second, seldom more than a few: the record is
-// stamped every ten seconds while it works. Another machine takes the
-// interval over once the record's lock is free and its stamp is two minutes
-// old: time for a client stalled on its server, and for clocks of clients
-// that stamp with their own time and differ by up to a minute and a half.
-constexpr auto StampEvery = 10s;
-constexpr auto Lease = 2min;
 
 // Runs that claim at once on a mount whose locks do not reach them all
 // wait for each other's marker this many times at most.
@@ -32,6 +24,7 @@ Prenotazione& Prenotazione::operator=(Prenotazione&& other) noexcept
         Marker = other.Marker;
         Redone = other.Redone;
         Generation = other.Generation;
+        Below = std::move(other.Below);
         RecordName = std::move(other.RecordName);
         Record = std::move(other.Record);
         Stamped = other.Stamped;
@@ -73,58 +66,17 @@ Esito Cartella::LockLeftBehind(const std::string& name, bool wait, std::unique_p
     return same ? Esito() : Esito::failure(name, Esito::Codice::NotFound);
 }
 
-Esito Cartella::OwnerGone(FileAperto& record, const IdProcesso& me, FileAperto& lock, bool& gone)
+Esito Cartella::Me(IdProcesso& me)
 {
-    gone = false;
-    char text[1024];
-    std::size_t size = 0;
-    if (const Esito read = record.Read(text, sizeof text, size); !read.ok())
-        return read;
-    const SchedaPrenotazione recorded = ParseRecord(std::string_view(text, size));
-    const IdProcesso& owner = recorded.Owner;
-    if (recorded.Left) {
-        gone = true;
-        return Esito();
-    }
-    const bool here =
-        recorded.Named && owner.Host == me.Host && owner.Boot == me.Boot && owner.PidSpace == me.PidSpace;
-    if (here) {
-        bool running = false;
-        if (const Esito asked = Files->Running(owner, running); !asked.ok() || running)
-            return asked;
-    }
-    // Its owner still holds its lock, wherever it runs, where the mount
-    // carries locks: the lock also tells of a process of this machine that
-    // the system hides, as it hides other users' processes.
-    const Esito locked = record.Lock(false);
-    if (locked.code() == Esito::Codice::Busy)
-        return Esito();
-    if (!locked.ok())
-        return locked;
-    // This machine, now, after a boot or in another container: its lock
-    // alone tells.
-    if (recorded.Named && owner.Host == me.Host) {
-        gone = true;
-        return Esito();
-    }
-    // Both times by the file system's clock.
-    std::chrono::system_clock::time_point stamped;
-    std::chrono::system_clock::time_point now;
-    Esito status = record.Modified(stamped);
-    if (status.ok())
-        status = lock.Touch();
-    if (status.ok())
-        status = lock.Modified(now);
-    gone = status.ok() && now - stamped > Lease;
-    return status;
+    if (const Esito known = Files->ThisProcess(me); !known.ok())
+        return Esito::failure("impossibile sapere quale processo richiede l'intervallo", known);
+    Writer = WriterMark(me);
+    return Esito();
 }
 
-Esito Cartella::NewClaim(numero marker, std::uint64_t generation, const IdProcesso& me, Prenotazione& claim)
+Esito Cartella::NewRecord(const std::string& name, const std::string& text, std::unique_ptr<FileAperto>& record)
 {
-    const std::string name = ClaimRecordName(marker, generation);
-    const std::string text = RecordText(me);
-    std::unique_ptr<FileAperto> record;
-    // The record takes its name whole, its owner written and its lock held,
+    // The record takes its name whole, its text written and its lock held,
     // so that however its run ends, a record under that name never names
     // nobody, which only the lease could tell from a run just starting.
     for (int attempt = 0;; ++attempt) {
@@ -139,15 +91,21 @@ Esito Cartella::NewClaim(numero marker, std::uint64_t generation, const IdProces
         if (bool same = false; !status.ok() && record->StillNamed(name, same).ok() && same)
             status = Esito();
         Files->Remove(temporary);
-        if (status.ok())
-            break;
-        if (status.code() == Esito::Codice::Exists)
+        if (status.ok() || status.code() == Esito::Codice::Exists)
             return status;
-        // A claim through another mount, whose locks do not reach this one,
-        // took the new file for a dead run's and removed it.
+        // A claim whose view of the folder lags took the new file for a
+        // dead run's and removed it.
         if (!Went(status) || attempt > 0)
             return Esito::failure("impossibile scrivere " + name, status);
     }
+}
+
+Esito Cartella::NewClaim(numero marker, std::uint64_t generation, const IdProcesso& me, Prenotazione& claim)
+{
+    const std::string name = ClaimRecordName(marker, generation);
+    std::unique_ptr<FileAperto> record;
+    if (const Esito made = NewRecord(name, RecordText(me), record); !made.ok())
+        return made;
     claim = Prenotazione();
     claim.Marker = marker;
     claim.Generation = generation;
@@ -157,28 +115,34 @@ Esito Cartella::NewClaim(numero marker, std::uint64_t generation, const IdProces
     return Esito();
 }
 
-Esito Cartella::TakeOver(numero marker, std::uint64_t generation, const IdProcesso& me, FileAperto& lock,
-                         Prenotazione& claim)
+Esito Cartella::TakeOver(numero marker, const std::vector<std::uint64_t>& generations, const IdProcesso& me,
+                         std::chrono::system_clock::time_point now, Prenotazione& claim)
 {
+    const std::uint64_t generation = generations.back();
     const std::string name = ClaimRecordName(marker, generation);
     std::unique_ptr<FileAperto> record;
-    bool gone = false;
-    // A record that goes, before it is opened or while it is judged, was
-    // finished or taken over since the folder was listed. A record made
-    // under its name meanwhile is judged in its place.
+    // Judged again as it is taken: a record that goes, before it is opened
+    // or while it is judged, was finished or taken over since the folder
+    // was listed. A record made under its name meanwhile is judged in its
+    // place.
     for (int attempt = 0;; ++attempt) {
-        Esito judged = Files->OpenForUpdate(name, false, record);
+        bool gone = false;
+        char text[1024];
+        std::size_t size = 0;
+        Esito judged = Files->OpenForReading(name, false, record);
         if (judged.code() == Esito::Codice::NotFound)
             return Esito();
         if (judged.ok())
-            judged = OwnerGone(*record, me, lock, gone);
+            judged = record->Read(text, sizeof text, size);
+        if (judged.ok())
+            judged = OwnerGone(*Files, *record, ParseRecord(std::string_view(text, size)), me, now, gone);
         if (Went(judged) && attempt == 0)
             continue;
         if (Went(judged))
             return Esito();
         if (!judged.ok())
             return Esito::failure("impossibile leggere " + name, judged);
-        if (!gone)
+        if (!gone || generation >= HighestGeneration)
             return Esito();
         break;
     }
@@ -188,6 +152,7 @@ Esito Cartella::TakeOver(numero marker, std::uint64_t generation, const IdProces
     // one of them creates the next.
     if (const Esito claimed = NewClaim(marker, generation + 1, me, claim); !claimed.ok())
         return claimed.code() == Esito::Codice::Exists ? Esito() : claimed;
+    claim.Below = generations;
     // The generation judged is gone where another claim took the interval
     // over, or finished it, since it was judged: the generations below a
     // claim's own go, the lowest first, before its own. This claim is late,
@@ -204,44 +169,10 @@ Esito Cartella::TakeOver(numero marker, std::uint64_t generation, const IdProces
     return Esito();
 }
 
-Esito Cartella::TakeOverLowest(const std::vector<std::string>& names, const IdProcesso& me, FileAperto& lock,
-                               Prenotazione& claim)
-{
-    std::vector<std::pair<numero, std::uint64_t>> records;
-    for (const std::string& name : names) {
-        numero marker;
-        std::uint64_t generation = 0;
-        if (ParseClaimRecordName(name, marker, generation))
-            records.emplace_back(marker, generation);
-    }
-    // Each interval's highest generation first among its own.
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first || (a.first == b.first && a.second > b.second);
-    });
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto& [marker, generation] = records[i];
-        if (i > 0 && records[i - 1].first == marker)
-            continue;
-        if (const Esito taken = TakeOver(marker, generation, me, lock, claim); !taken.ok() || claim.Record != nullptr)
-            return taken;
-    }
-    return Esito();
-}
-
 void Cartella::RemoveLowerGenerations(const Prenotazione& claim)
 {
-    for (std::uint64_t generation = 0; generation < claim.Generation; ++generation)
+    for (const std::uint64_t generation : claim.Below)
         Files->Remove(ClaimRecordName(claim.Marker, generation));
-}
-
-void Cartella::RemoveDeadTemporaries(const std::vector<std::string>& names)
-{
-    for (const std::string& name : names) {
-        if (!IsTemporaryName(name))
-            continue;
-        if (std::unique_ptr<FileAperto> file; LockLeftBehind(name, false, file).ok())
-            Files->Remove(name);
-    }
 }
 
 Esito Cartella::CheckMount()
@@ -260,34 +191,76 @@ Esito Cartella::CheckMount()
                            "esecuzioni potrebbero fare lo stesso intervallo: usare NFSv4, CephFS o GlusterFS");
 }
 
-Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
+Esito Cartella::LockClaims(std::unique_ptr<FileAperto>& lock)
 {
-    claim = Prenotazione();
-    if (const Esito mounted = CheckMount(); !mounted.ok())
-        return mounted;
     // One claim at a time among all the runs that share the folder, where
     // the mount carries locks; the records keep claims apart where it
-    // does not.
+    // does not, and where the lock file is no file at all.
     const std::string lockName = ClaimLockFileName();
-    std::unique_ptr<FileAperto> lock;
-    if (const Esito opened = Files->OpenForUpdate(lockName, true, lock); !opened.ok())
+    const Esito opened = Files->OpenForUpdate(lockName, true, lock);
+    if (opened.code() == Esito::Codice::NotRegular)
+        return Esito();
+    if (!opened.ok())
         return Esito::failure("impossibile aprire " + lockName, opened);
     if (const Esito locked = lock->Lock(true); !locked.ok())
         return Esito::failure("impossibile bloccare " + lockName, locked);
-    IdProcesso me;
-    if (const Esito known = Files->ThisProcess(me); !known.ok())
-        return Esito::failure("impossibile sapere quale processo richiede l'intervallo", known);
+    return Esito();
+}
 
-    std::vector<std::string> names;
-    if (const Esito listed = Files->List(names); !listed.ok())
-        return Esito::failure("impossibile leggere la cartella", listed);
-    RemoveDeadTemporaries(names);
+Esito Cartella::RemoveDeadTemporaries()
+{
+    IdProcesso me;
+    if (const Esito known = Me(me); !known.ok())
+        return known;
+    Ricognizione survey;
+    if (const Esito read = Survey(*Files, me, Files->Now(), false, survey); !read.ok())
+        return Esito::failure("impossibile leggere la cartella", read);
+    for (const std::string& name : survey.DeadTemporaries)
+        Files->Remove(name);
+    return Esito();
+}
+
+Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
+{
+    claim = Prenotazione();
+    InTheWay.clear();
+    if (const Esito mounted = CheckMount(); !mounted.ok())
+        return mounted;
+    std::unique_ptr<FileAperto> lock;
+    if (const Esito locked = LockClaims(lock); !locked.ok())
+        return locked;
+    IdProcesso me;
+    if (const Esito known = Me(me); !known.ok())
+        return known;
+    // The folder's time, by the clock that stamps its files, which is what
+    // the records' stamps are measured against.
+    std::chrono::system_clock::time_point now = Files->Now();
+    if (lock != nullptr && lock->Touch().ok())
+        lock->Modified(now);
+
+    const auto survey = [&](Ricognizione& found) {
+        const Esito read = Survey(*Files, me, now, false, found);
+        return read.ok() ? read : Esito::failure("impossibile leggere la cartella", read);
+    };
+    Ricognizione found;
+    if (const Esito read = survey(found); !read.ok())
+        return read;
+    InTheWay = found.InTheWay();
+    for (const std::string& name : found.DeadTemporaries)
+        Files->Remove(name);
     for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
         numero marker;
         if (const Esito read = ReadMarker(marker); !read.ok())
             return read;
-        if (const Esito taken = TakeOverLowest(names, me, *lock, claim); !taken.ok())
-            return taken;
+        for (const auto& [m, interval] : found.Intervals) {
+            if (!interval.ToRedo() || numero::fromUnsigned(m) > highest)
+                continue;
+            if (const Esito taken = TakeOver(numero::fromUnsigned(m), interval.Generations, me, now, claim);
+                !taken.ok())
+                return taken;
+            if (claim.Record != nullptr)
+                break;
+        }
         if (claim.Record != nullptr) {
             // A run that ended between writing its record and the marker.
             Esito moved = ReadMarker(marker);
@@ -303,16 +276,22 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
             return moved;
         }
 
-        if (marker > highest)
+        // The interval after the marker, past those that entries no run
+        // made block: they stay as they are, for the user to see to.
+        numero next = marker;
+        while (next <= highest && found.Intervals.contains(next.toUnsigned()) &&
+               !found.Intervals.at(next.toUnsigned()).Blocked.empty())
+            next = next + numero(IntervalSize);
+        if (next > highest)
             return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
                                    ": l'intervallo successivo e' oltre la portata del crivello");
-        const Esito claimed = NewClaim(marker, 0, me, claim);
+        const Esito claimed = NewClaim(next, 0, me, claim);
         if (claimed.ok()) {
             // The marker read before may be old by now: the record of an
             // interval finished since then was gone.
-            numero now;
-            Esito moved = ReadMarker(now);
-            if (moved.ok() && !(now == marker)) {
+            numero current;
+            Esito moved = ReadMarker(current);
+            if (moved.ok() && !(current == marker)) {
                 Files->Remove(claim.RecordName);
                 claim.Record.reset();
                 continue;
@@ -322,7 +301,7 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
             if (moved.ok())
                 moved = Files->SyncFolder();
             if (moved.ok())
-                moved = WriteMarker(marker + numero(IntervalSize));
+                moved = WriteMarker(next + numero(IntervalSize));
             if (!moved.ok()) {
                 // A marker write may fail after it took effect. Where the
                 // marker still stands here, the record goes, as if never
@@ -342,8 +321,8 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
         // shared folder's listing may lag behind, or as another claim
         // made it since.
         std::this_thread::yield();
-        if (const Esito listed = Files->List(names); !listed.ok())
-            return Esito::failure("impossibile leggere la cartella", listed);
+        if (const Esito read = survey(found); !read.ok())
+            return read;
     }
     return Esito::failure("impossibile richiedere un intervallo: troppe esecuzioni lo richiedono insieme");
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // An interval held by a run. Its record in the folder, created only if no
 // record of the interval is there yet, names the run's process and stays
@@ -34,6 +35,9 @@ private:
     void Leave();
 
     std::uint64_t Generation = 0;
+    // The generations below its own as the claim listed them, left by runs
+    // that are gone: they go with the claim.
+    std::vector<std::uint64_t> Below;
     std::string RecordName;
     std::unique_ptr<FileAperto> Record;
     std::chrono::steady_clock::time_point Stamped;

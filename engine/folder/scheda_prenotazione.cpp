@@ -23,12 +23,17 @@ bool ParseNumber(std::string_view text, Number& number)
     return error == std::errc() && rest == text.data() + text.size();
 }
 
+std::string Identity(const IdProcesso& owner)
+{
+    return owner.Host + "\n" + owner.Boot + "\n" + owner.PidSpace + "\n" + std::to_string(owner.Pid) + " " +
+           std::to_string(owner.Started) + "\n";
+}
+
 }  // namespace
 
 std::string RecordText(const IdProcesso& owner)
 {
-    return WorkingMark + "\n" + owner.Host + "\n" + owner.Boot + "\n" + owner.PidSpace + "\n" +
-           std::to_string(owner.Pid) + " " + std::to_string(owner.Started) + "\n";
+    return WorkingMark + "\n" + Identity(owner);
 }
 
 std::string LeftRecordText()
@@ -36,15 +41,18 @@ std::string LeftRecordText()
     return LeftMark + "\n";
 }
 
+std::string LeftRecordText(const IdProcesso& owner)
+{
+    return LeftRecordText() + Identity(owner);
+}
+
 SchedaPrenotazione ParseRecord(std::string_view text)
 {
     SchedaPrenotazione record;
+    record.Blank = text.find_first_not_of('\0') == std::string_view::npos;
     const std::vector<std::string_view> lines = Lines(text);
-    if (!lines.empty() && lines[0] == LeftMark) {
-        record.Left = true;
-        return record;
-    }
-    if (lines.size() != 5 || lines[0] != WorkingMark)
+    record.Left = !lines.empty() && lines[0] == LeftMark;
+    if (lines.size() != 5 || (lines[0] != WorkingMark && !record.Left))
         return record;
     const std::string_view process = lines[4];
     const std::size_t space = process.find(' ');

@@ -31,6 +31,14 @@ struct Montaggio {
     std::string Options;
 };
 
+// An entry of the working folder as its listing shows it, without opening
+// it.
+struct VoceCartella {
+    enum class Tipo { Regular, Folder, Link, Other };
+    std::string Name;
+    Tipo Kind = Tipo::Regular;
+};
+
 // What tells one state of a file from another without reading it: which
 // file it is, its size and the time of its last change.
 struct ImprontaFile {
@@ -75,6 +83,9 @@ public:
     // every other open file of this or any other process or machine. Without
     // `wait`, a lock held elsewhere fails as busy.
     virtual Esito Lock(bool wait) = 0;
+    // Whether another open file holds a lock on it, told without taking one,
+    // so that a file open only for reading can be asked.
+    virtual Esito LockedElsewhere(bool& locked) = 0;
     // Whether the name still stands for this file.
     virtual Esito StillNamed(const std::string& name, bool& same) = 0;
     // Says whether all that was written reached the file system.
@@ -102,13 +113,15 @@ public:
     virtual Esito Remove(const std::string& name) = 0;
     // Makes the folder's entries (new names, renames) durable.
     virtual Esito SyncFolder() = 0;
-    virtual Esito List(std::vector<std::string>& names) = 0;
+    virtual Esito List(std::vector<VoceCartella>& entries) = 0;
     // Not found once the folder has been removed.
     virtual Esito FolderMount(Montaggio& mount) = 0;
 
     virtual Esito ThisProcess(IdProcesso& process) = 0;
     // Whether a process of this machine, boot and namespace still runs.
     virtual Esito Running(const IdProcesso& process, bool& running) = 0;
+    // The time by this machine's clock.
+    virtual std::chrono::system_clock::time_point Now() = 0;
 };
 
 // The system's own.

@@ -208,6 +208,17 @@ public:
         return Esito();
     }
 
+    Esito LockedElsewhere(bool& locked) override
+    {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(Fd, F_OFD_GETLK, &whole) != 0)
+            return Failed("fcntl");
+        locked = whole.l_type != F_UNLCK;
+        return Esito();
+    }
+
     Esito StillNamed(const std::string& name, bool& same) override
     {
         struct stat open {};
@@ -307,15 +318,20 @@ public:
         return synced ? Esito() : Failed("fsync", error);
     }
 
-    Esito List(std::vector<std::string>& names) override
+    Esito List(std::vector<VoceCartella>& entries) override
     {
         DIR* folder = opendir(".");
         if (folder == nullptr)
             return Failed("opendir");
-        names.clear();
+        entries.clear();
         errno = 0;
-        while (const dirent* entry = readdir(folder))
-            names.emplace_back(entry->d_name);
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            entries.push_back({name, Kind(dirfd(folder), entry)});
+            errno = 0;
+        }
         const int error = errno;
         closedir(folder);
         return error == 0 ? Esito() : Failed("readdir", error);
@@ -374,6 +390,33 @@ public:
         // A zombie has ended; only its parent has yet to hear of it.
         running = started == process.Started && state != 'Z' && state != 'X';
         return Esito();
+    }
+
+    std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
+
+private:
+    // From the listing where the file system tells it, else from the entry
+    // itself; an entry gone meanwhile counts as a file, whose open then
+    // finds it gone.
+    static VoceCartella::Tipo Kind(int folder, const dirent* entry)
+    {
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return VoceCartella::Tipo::Regular;
+            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+        }
+        switch (type) {
+        case DT_REG:
+            return VoceCartella::Tipo::Regular;
+        case DT_DIR:
+            return VoceCartella::Tipo::Folder;
+        case DT_LNK:
+            return VoceCartella::Tipo::Link;
+        default:
+            return VoceCartella::Tipo::Other;
+        }
     }
 };
 

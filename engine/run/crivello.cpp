@@ -35,7 +35,11 @@ bool Crivello::Run()
 bool Crivello::Start(FileNuovo& file)
 {
     const PostoEsecuzione slot;
-    if (const Esito claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed); !claimed.ok()) {
+    const Esito claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed);
+    for (const std::string& entry : WorkFolder.PassedBy())
+        if (Owner != nullptr)
+            Owner->ReportNotice(("Attenzione: " + entry + "; nessuna esecuzione l'ha fatto, va tolto a mano.").c_str());
+    if (!claimed.ok()) {
         Complain(claimed.text() + "; nessun intervallo richiesto.");
         return false;
     }

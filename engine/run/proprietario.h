@@ -11,6 +11,9 @@ public:
     // The run could not do its work: the owner tells the user, in one line
     // that says what failed and why.
     virtual void ReportFailure(stringa message) = 0;
+    // The run met an entry in the folder that no run made, and went on
+    // past it: the owner tells the user, once for each message.
+    virtual void ReportNotice(stringa message) = 0;
 
 protected:
     ~Proprietario() = default;

@@ -158,8 +158,8 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
     }
 }
 
-// On a terminal: one line redrawn in place, and a failure's message on a
-// line of its own, not glued to it.
+// On a terminal: one line redrawn in place, and a notice's or a failure's
+// message on a line of its own, not glued to it.
 TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
 {
     ProgramChild batch({"--intervalli", "3", "--paralleli", "2"}, ProgramChild::Output::Terminal);
@@ -170,18 +170,30 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | ")) << screen[0];
     EXPECT_TRUE(screen[1].starts_with("Intervalli scritti: 3 su 3 in ")) << screen[1];
 
-    // The next interval's file cannot take its place. One interval: a run
-    // claims the next while the one before puts its file in place.
+    // A folder under the next interval's file name: the run passes it by,
+    // says so, and writes the interval after it.
     const std::string next = ListFileName(numero(3 * IntervalSize + 1), false);
     std::filesystem::create_directory(next);
+    ProgramChild passing({"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
+    EXPECT_EQ(passing.Wait(), 0) << passing.Err;
+    screen = Screen(passing.Err);
+    ASSERT_EQ(screen.size(), 3u) << passing.Err;
+    EXPECT_EQ(screen[0], "Attenzione: " + next + ": non e' un file regolare; nessuna esecuzione l'ha fatto, va tolto a "
+                         "mano.");
+    EXPECT_TRUE(screen[1].starts_with("1/1 intervalli | ")) << screen[1];
+    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 1 su 1 in ")) << screen[2];
+    ExpectIntervalFile(4 * IntervalSize);
+
+    // A marker that cannot be read: the run fails and says why.
+    std::filesystem::remove(next);
+    std::filesystem::remove("ultimo.txt");
+    std::filesystem::create_directory("ultimo.txt");
     ProgramChild failing({"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(failing.Wait(), 1) << failing.Err;
     screen = Screen(failing.Err);
     ASSERT_EQ(screen.size(), 3u) << failing.Err;
-    EXPECT_TRUE(screen[0].starts_with("Errore: impossibile scrivere " + next)) << screen[0];
-    const std::string redone = std::to_string(3 * IntervalSize + 1) + "  -  " + std::to_string(4 * IntervalSize);
-    EXPECT_TRUE(screen[0].ends_with("; l'intervallo " + redone + " verra' rifatto da una prossima esecuzione."))
-        << screen[0];
+    EXPECT_TRUE(screen[0].starts_with("Errore: impossibile leggere ultimo.txt")) << screen[0];
+    EXPECT_TRUE(screen[0].ends_with("; nessun intervallo richiesto.")) << screen[0];
     EXPECT_TRUE(screen[1].starts_with("0/1 intervalli | ")) << screen[1];
     EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 1 in ")) << screen[2];
 }

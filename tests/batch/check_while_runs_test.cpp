@@ -23,9 +23,9 @@ class ClaimAfterListing : public FaultyFileSystem {
 public:
     ClaimAfterListing() : FaultyFileSystem({}) {}
 
-    Esito List(std::vector<std::string>& names) override
+    Esito List(std::vector<VoceCartella>& entries) override
     {
-        const Esito listed = FaultyFileSystem::List(names);
+        const Esito listed = FaultyFileSystem::List(entries);
         if (!Claimed) {
             Claimed = true;
             EXPECT_TRUE(Cartella(PosixFileSystem()).ClaimInterval(LastSievableMarker(), Live).ok());
@@ -43,7 +43,7 @@ TEST_F(CheckWhileRuns, IntervalClaimedWhileTheFolderIsReadIsNoGap)
     RapportoCartella report;
     ASSERT_TRUE(CheckFolder(files, 1, report).ok());
     ASSERT_TRUE(files.Claimed);
-    EXPECT_TRUE(report.Gaps.empty()) << ReportText(report);
+    EXPECT_TRUE(report.State.Gaps.empty()) << ReportText(report);
     EXPECT_TRUE(report.Sound()) << ReportText(report);
 }
 

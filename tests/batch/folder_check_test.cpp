@@ -180,7 +180,7 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
              std::filesystem::remove(last);
              std::filesystem::create_directory(last);
          },
-         last + ": non si legge"},
+         last + ": non e' un file regolare, va tolto a mano."},
     };
     // A repaired folder is, byte for byte, the sound folder of its size: that
     // the check passes it is shown once for each size.

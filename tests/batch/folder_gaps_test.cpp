@@ -55,14 +55,15 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
         {"the last one missing", {{1, interval}}, 2 * interval, {interval + 1, 2 * interval}, {interval}},
         {"a marker set back by hand, files beyond it",
          {{1, interval}, {interval + 1, 2 * interval}, {5 * interval + 1, 6 * interval}}, interval + half, {}, {}},
-        {"a marker off the millions", {{1, interval}, {half + 1, interval + half}, {2 * interval + 1, 3 * interval}},
-         3 * interval, {interval + half + 1, 2 * interval}, {interval + half}},
+        // Runs of a folder claim the intervals after each million.
+        {"a file off the millions", {{1, interval}, {half + 1, interval + half}, {2 * interval + 1, 3 * interval}},
+         3 * interval, {interval + half + 1, 2 * interval}, {interval}},
         {"a marker ahead of the files", {{1, interval}}, interval + half, {interval + 1, interval + half}, {interval}},
     };
     for (const Case& c : cases) {
         RapportoCartella report;
-        report.Gaps = Uncovered(c.Covered, 4, c.To);
-        EXPECT_EQ(Pairs(report.Gaps), c.Gaps) << c.What;
+        report.State.Gaps = Uncovered(c.Covered, 4, c.To);
+        EXPECT_EQ(Pairs(report.State.Gaps), c.Gaps) << c.What;
         EXPECT_EQ(Values(report.Redo()), c.Redo) << c.What;
     }
 }
@@ -73,7 +74,7 @@ TEST(Gaps, AndDamagedFilesAreRedoneOnceEach)
     report.Damaged = {{ListFileName(numero(0), false), "troppo corto", 0},
                       {ListFileName(numero(0), true), "manca", 0},
                       {ListFileName(Number(5 * interval + 1), false), "contiene la lista 2 volte", 5 * interval}};
-    report.Gaps = {{2 * interval + 1, 4 * interval}};
+    report.State.Gaps = {{2 * interval + 1, 4 * interval}};
     EXPECT_EQ(Values(report.Redo()), (std::vector<std::uint64_t>{0, 2 * interval, 3 * interval, 5 * interval}));
 }
 

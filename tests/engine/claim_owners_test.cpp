@@ -57,6 +57,7 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
     };
     const std::string restarted = changed([](IdProcesso& p) { p.Started += 1; });
     const std::string rebooted = changed([](IdProcesso& p) { p.Boot = "00000000-0000-0000-0000-000000000000"; });
+    const std::string container = changed([](IdProcesso& p) { p.PidSpace = "pid:[1]"; });
     const std::string elsewhere = changed([](IdProcesso& p) { p.Host = "un-altro-" + p.Host; });
     const struct {
         const char* owner;
@@ -66,20 +67,32 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
         bool taken;
     } cases[] = {
         {"left by its run", LeftRecordText(), false, false, true},
+        {"left by a process that still runs", LeftRecordText(me), true, false, true},
         {"a process of this machine that ended", EndedProcessRecord(), false, false, true},
         // As a process of another user looks where the system hides them.
         {"a process of this machine out of sight, the lock held", EndedProcessRecord(), true, false, false},
         {"this process", RecordText(me), false, false, false},
         {"this process, the lock free and the stamp old", RecordText(me), false, true, false},
         {"a process number given again", restarted, false, false, true},
-        {"this machine before a boot, the lock free", rebooted, false, false, true},
+        // A machine of the same name, or this one after a boot: the lease
+        // tells, not a lock that another machine may not see.
+        {"this machine before a boot, the lock free, the stamp recent", rebooted, false, false, false},
+        {"this machine before a boot, the lock free, the stamp old", rebooted, false, true, true},
         {"this machine before a boot, the lock held", rebooted, true, true, false},
+        {"another container, the lock free, the stamp recent", container, false, false, false},
+        {"another container, the lock free, the stamp old", container, false, true, true},
         {"another machine, the lock free, the stamp recent", elsewhere, false, false, false},
         {"another machine, the lock free, the stamp old", elsewhere, false, true, true},
         {"another machine, the lock held, the stamp old", elsewhere, true, true, false},
-        {"nobody named, the stamp recent", "", false, false, false},
-        {"nobody named, the stamp old", "in corso\nmezza riga", false, true, true},
-        {"nobody named, the lock held, the stamp old", "", true, true, false},
+        // What a power cut leaves of a record whose bytes had not reached
+        // the disk.
+        {"nothing in it, the stamp recent", "", false, false, false},
+        {"nothing in it, the stamp old", "", false, true, true},
+        {"zero bytes, the stamp old", std::string(40, '\0'), false, true, true},
+        {"nothing in it, the lock held, the stamp old", "", true, true, false},
+        // Not what a run writes: never taken over, and passed by.
+        {"a text no run writes, the stamp old", "in corso\nmezza riga", false, true, false},
+        {"a text no run writes, marked left", "lasciato", false, true, false},
     };
     // The folder's marker, and the interval before it whose record is judged.
     const std::uint64_t marker = 5 * IntervalSize;
@@ -108,6 +121,57 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
             << c.owner;
         EXPECT_EQ(std::filesystem::exists(record), !c.taken) << c.owner;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.taken ? marker : marker + IntervalSize)) << c.owner;
+        EXPECT_EQ(folder.PassedBy().empty(), !ParseRecord(c.text).Garbled()) << c.owner;
+    }
+}
+
+// A file on its way to its name goes only once its writer is provably gone:
+// the writer of a record's file is the process its text names; of any other,
+// the process its name marks, which holds a record while it writes.
+TEST_F(ClaimOwners, TemporariesGoOnlyWithTheirWriter)
+{
+    const IdProcesso ended = ParseRecord(EndedProcessRecord()).Owner;
+    IdProcesso elsewhere = Me();
+    elsewhere.Host = "un-altro-" + elsewhere.Host;
+    // A live run of another machine holds the interval before the marker.
+    const std::uint64_t marker = 5 * IntervalSize;
+    const std::string held = ClaimRecordName(Number(3 * IntervalSize));
+    const std::string list = ListFileName(Number(3 * IntervalSize + 1), false);
+    const struct {
+        const char* what;
+        std::string name;
+        std::string text;
+        bool stampOld;
+        bool kept;
+    } cases[] = {
+        {"a list file of a writer whose record is live", TemporaryName(list, WriterMark(elsewhere)), "", false, true},
+        {"the marker of a writer whose record is live", TemporaryName("ultimo.txt", WriterMark(elsewhere)), "", false,
+         true},
+        {"a list file of a writer without a record", TemporaryName(list, WriterMark(ended)), "", false, false},
+        {"the marker of a writer without a record", TemporaryName("ultimo.txt", WriterMark(ended)), "", false, false},
+        {"a record of a process that ended", TemporaryName(held, WriterMark(ended)), RecordText(ended), false, false},
+        {"a record of a live process elsewhere", TemporaryName(held, WriterMark(elsewhere)), RecordText(elsewhere), false,
+         true},
+        {"a record not written yet, the stamp recent", TemporaryName(held, WriterMark(ended)), "", false, true},
+        {"a record not written yet, the stamp old", TemporaryName(held, WriterMark(ended)), "", true, false},
+        {"of a writer that gave no mark, the stamp recent", list + ".nuovo-abc123", "torn", false, true},
+        {"of a writer that gave no mark, the stamp old", list + ".nuovo-abc123", "torn", true, false},
+        {"not the program's", "appunti.nuovo-abc123", "", true, true},
+        {"of a name that is not the program's", "Zorlanda01.txt.nuovo-abc123", "", true, true},
+    };
+    for (const auto& c : cases) {
+        Empty();
+        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        WriteFileBytes(held, RecordText(elsewhere));
+        WriteFileBytes(c.name, c.text);
+        if (c.stampOld)
+            std::filesystem::last_write_time(c.name,
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::minutes(3));
+        Cartella folder(PosixFileSystem());
+        Prenotazione claim;
+        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok()) << c.what;
+        EXPECT_EQ(claim.Marker, Number(marker)) << c.what;
+        EXPECT_EQ(std::filesystem::exists(c.name), c.kept) << c.what;
     }
 }
 

@@ -355,33 +355,7 @@ TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
     EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(leftInterval), 1)));
 }
 
-TEST_F(Claims, RemoveTemporaryFilesOfDeadRunsOnly)
-{
-    const std::string second = ListFileName(numero(IntervalSize + 1), false);
-    const std::vector<std::string> dead = {second + ".nuovo-abc123", "ultimo.txt.nuovo-XYZ789"};
-    const std::vector<std::string> notOurs = {"appunti.nuovo-abc123", second + ".nuovo-abc", "ultimo.txt.nuovo",
-                                               "Zorlanda01.txt.nuovo-abc123"};
-    for (const auto& name : dead)
-        WriteFileBytes(name, "torn");
-    for (const auto& name : notOurs)
-        WriteFileBytes(name, "kept");
-    // A live writer's file, locked as the engine locks it.
-    const std::string live = ListFileName(numero(2 * IntervalSize + 1), false) + ".nuovo-LIVE01";
-    std::unique_ptr<FileAperto> writer;
-    ASSERT_TRUE(PosixFileSystem().CreateNew(live, writer).ok());
-    ASSERT_TRUE(writer->Lock(false).ok());
-
-    Cartella folder(PosixFileSystem());
-    Prenotazione claim;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
-    for (const auto& name : dead)
-        EXPECT_FALSE(std::filesystem::exists(name)) << name;
-    for (const auto& name : notOurs)
-        EXPECT_EQ(FileBytes(name), "kept") << name;
-    EXPECT_TRUE(std::filesystem::exists(live));
-}
-
-TEST(ClaimRecordNames, SayTheIntervalAndReadBack)
+TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
 {
     const auto name = [](const std::string& from, const std::string& to, const std::string& generation) {
         return "intervallo-" + from + "-" + to + generation + ".in-corso";
@@ -391,26 +365,106 @@ TEST(ClaimRecordNames, SayTheIntervalAndReadBack)
     const std::string second[] = {std::to_string(IntervalSize + 1), std::to_string(2 * IntervalSize)};
     EXPECT_EQ(ClaimRecordName(numero(IntervalSize)), name(second[0], second[1], ""));
     EXPECT_EQ(ClaimRecordName(numero(IntervalSize), 12), name(second[0], second[1], ".12"));
-    for (const numero& marker : {numero(0), numero(1234567), numero(10009, 99000000)}) {
-        for (const std::uint64_t generation : {0ULL, 1ULL, 10ULL, 18446744073709551615ULL}) {
-            numero read;
-            std::uint64_t readGeneration = 7;
-            ASSERT_TRUE(ParseClaimRecordName(ClaimRecordName(marker, generation), read, readGeneration));
-            EXPECT_EQ(read, marker);
-            EXPECT_EQ(readGeneration, generation);
+    for (const std::uint64_t marker : {std::uint64_t{0}, std::uint64_t{1234567}, Exact(LastSievableMarker())}) {
+        for (const std::uint64_t generation : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{10}, HighestGeneration}) {
+            const NomeVoce read = ParseEntryName(ClaimRecordName(Number(marker), generation));
+            EXPECT_EQ(read.Kind, NomeVoce::Tipo::Record) << marker << " " << generation;
+            EXPECT_EQ(read.Marker, marker);
+            EXPECT_EQ(read.Generation, generation);
         }
     }
+
+    using Tipo = NomeVoce::Tipo;
     const std::string first = ClaimRecordName(numero(0));
     const std::string pastEnd = std::to_string(IntervalSize + 1);
     const std::string beforeEnd = std::to_string(IntervalSize - 1);
-    for (const std::string& wrong :
-         {name("1", pastEnd, ""), name("01", end, ""), name("0", beforeEnd, ""), first + ".nuovo-abc123",
-          name("", end, ""), std::string("ultimo.txt"), name("1", end, ".0"), name("1", end, ".01"), name("1", end, "."),
-          name("1", end, ".+1"), name("1", end, ".1x"), name("1", end, ".18446744073709551616"), first + ".1",
-          ClaimRecordName(numero(0), 1) + ".1"}) {
-        numero read;
-        EXPECT_FALSE(ParseClaimRecordName(wrong, read)) << wrong;
+    const std::string beyond = "oltre l'ultimo intervallo";
+    const std::string notAName = "non e' un nome";
+    const std::string tooHigh = "generazione oltre";
+    const struct {
+        std::string name;
+        Tipo kind;
+        std::uint64_t marker;
+        // For a stray name, what it says.
+        std::string why;
+    } cases[] = {
+        {"ultimo.txt", Tipo::Marker, 0, ""},
+        {"ultimo.txt.lock", Tipo::ClaimLock, 0, ""},
+        {"numeriPrimi0.txt", Tipo::PrimeList, 0, ""},
+        {"NumeriPrimi0.txt", Tipo::PrimeList, 0, ""},
+        {"Zorlanda0.txt", Tipo::NonPrimeList, 0, ""},
+        {"Zorlanda1000001.txt", Tipo::NonPrimeList, IntervalSize, ""},
+        {ListFileName(LastSievableMarker() + numero(1), false), Tipo::NonPrimeList, Exact(LastSievableMarker()), ""},
+        {ListFileName(LastSievableMarker() + numero(2), false), Tipo::Stray, 0, beyond},
+        {"Zorlanda99999999999999999999.txt", Tipo::Stray, 0, notAName},
+        {"Zorlanda01.txt", Tipo::Stray, 0, notAName},
+        {"numeriPrimi5.txt", Tipo::Stray, 0, notAName},
+        {"Zorlanda.txt", Tipo::Other, 0, ""},
+        {"Zorlanda1.txt~", Tipo::Other, 0, ""},
+        {"Zorlanda-appunti.txt", Tipo::Other, 0, ""},
+        {"appunti.txt", Tipo::Other, 0, ""},
+        {ClaimRecordName(LastSievableMarker() + numero(1)), Tipo::Stray, 0, beyond},
+        {name("1", pastEnd, ""), Tipo::Stray, 0, notAName},
+        {name("01", end, ""), Tipo::Stray, 0, notAName},
+        {name("0", beforeEnd, ""), Tipo::Stray, 0, notAName},
+        {name("", end, ""), Tipo::Stray, 0, notAName},
+        {name("1", end, ".0"), Tipo::Stray, 0, notAName},
+        {name("1", end, ".01"), Tipo::Stray, 0, notAName},
+        {name("1", end, "."), Tipo::Stray, 0, notAName},
+        {name("1", end, ".+1"), Tipo::Stray, 0, notAName},
+        {name("1", end, ".1x"), Tipo::Stray, 0, notAName},
+        {name("1", end, "." + std::to_string(HighestGeneration + 1)), Tipo::Stray, 0, tooHigh},
+        {name("1", end, ".18446744073709551615"), Tipo::Stray, 0, tooHigh},
+        {name("1", end, ".18446744073709551616"), Tipo::Stray, 0, tooHigh},
+        {first + ".1", Tipo::Other, 0, ""},
+        {ClaimRecordName(numero(0), 1) + ".1", Tipo::Other, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const NomeVoce read = ParseEntryName(c.name);
+        EXPECT_EQ(read.Kind, c.kind) << c.name;
+        EXPECT_EQ(read.Marker, c.marker) << c.name;
+        EXPECT_NE(read.Why.find(c.why), std::string::npos) << c.name << ": " << read.Why;
     }
+}
+
+// A file on its way to its name names its final name and its writer: the
+// same process gives the same mark wherever it is read.
+TEST(EntryNames, OfTemporariesTellTheFinalNameAndTheWriter)
+{
+    const IdProcesso writer{"m1.esempio", "ae483d9f-2ace-41b8-9b3f-0ad58163c445", "pid:[4026531836]", 4242, 987654321};
+    IdProcesso other = writer;
+    other.Pid += 1;
+    const std::string mark = WriterMark(writer);
+    EXPECT_EQ(mark.size(), 6u);
+    EXPECT_EQ(WriterMark(writer), mark);
+    EXPECT_NE(WriterMark(other), mark);
+
+    using Tipo = NomeVoce::Tipo;
+    const std::string second = ListFileName(numero(IntervalSize + 1), false);
+    const struct {
+        std::string name;
+        Tipo final;
+        std::string writer;
+    } ours[] = {
+        {TemporaryName(second, mark), Tipo::NonPrimeList, mark},
+        {TemporaryName("ultimo.txt", mark), Tipo::Marker, mark},
+        {TemporaryName("numeriPrimi0.txt", mark), Tipo::PrimeList, mark},
+        {TemporaryName(ClaimRecordName(numero(IntervalSize), 3), mark), Tipo::Record, mark},
+        // Of a writer that gave no mark.
+        {TemporaryName(second, ""), Tipo::NonPrimeList, ""},
+        {second + ".nuovo-abc123", Tipo::NonPrimeList, ""},
+    };
+    for (const auto& c : ours) {
+        const NomeVoce read = ParseEntryName(c.name);
+        EXPECT_EQ(read.Kind, Tipo::Temporary) << c.name;
+        EXPECT_EQ(read.Final, c.final) << c.name;
+        EXPECT_EQ(read.Writer, c.writer) << c.name;
+    }
+    EXPECT_EQ(ParseEntryName(TemporaryName(second, mark)).Marker, IntervalSize);
+    for (const std::string& notOurs : std::vector<std::string>{"appunti.nuovo-abc123", second + ".nuovo-abc", second + ".nuovo-abc123-",
+                                       second + ".nuovo-ab_123-abc123", "ultimo.txt.nuovo", "Zorlanda01.txt.nuovo-abc123",
+                                       "ultimo.txt.lock.nuovo-abc123"})
+        EXPECT_EQ(ParseEntryName(notOurs).Kind, Tipo::Other) << notOurs;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ public:
     Esito Sync() override { return Real->Sync(); }
     Esito ReleaseCache() override { return Real->ReleaseCache(); }
     Esito Lock(bool wait) override { return Real->Lock(wait); }
+    Esito LockedElsewhere(bool& locked) override { return Real->LockedElsewhere(locked); }
     Esito StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
     Esito Close() override { return Real->Close(); }
 
@@ -51,10 +52,11 @@ public:
     Esito Link(const std::string& from, const std::string& to) override { return Real().Link(from, to); }
     Esito Remove(const std::string& name) override { return Real().Remove(name); }
     Esito SyncFolder() override { return Real().SyncFolder(); }
-    Esito List(std::vector<std::string>& names) override { return Real().List(names); }
+    Esito List(std::vector<VoceCartella>& entries) override { return Real().List(entries); }
     Esito FolderMount(Montaggio& mount) override { return Real().FolderMount(mount); }
     Esito ThisProcess(IdProcesso& process) override { return Real().ThisProcess(process); }
     Esito Running(const IdProcesso& process, bool& running) override { return Real().Running(process, running); }
+    std::chrono::system_clock::time_point Now() override { return Real().Now(); }
 
 protected:
     static SistemaFile& Real() { return PosixFileSystem(); }

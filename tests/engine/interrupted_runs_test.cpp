@@ -6,6 +6,7 @@
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "folder/file_names.h"
+#include "folder/regola_proprietario.h"
 #include "folder/scheda_prenotazione.h"
 #include "oracle.h"
 #include "run/crivello.h"
@@ -13,6 +14,7 @@
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +51,15 @@ bool Restarted()
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The lease passes: every entry's stamp goes back past it, as if the runs
+// that made them had stopped long ago.
+void PassTheLease()
+{
+    const auto before = std::filesystem::file_time_type::clock::now() - Lease - std::chrono::minutes(1);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::last_write_time(entry.path(), before);
+}
+
 TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
 {
     struct Case {
@@ -58,6 +69,9 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         // killed run takes it over.
         bool left;
         Fault fault;
+        // Its record was cut off before it named its process: the file it
+        // was made in names nobody, and goes once the lease has passed.
+        bool namedNobody = false;
     };
     const std::uint64_t first = IntervalSize;
     const std::uint64_t second = 2 * IntervalSize;
@@ -66,8 +80,10 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
     const std::string next = ClaimRecordName(Number(first), 1);
     const std::string file = "Zorlanda" + std::to_string(first + 1) + ".txt";
     const Case cases[] = {
-        {"after its record is made, before its owner is in it", first, false, {Call::Create, record, Effect::KillAfter}},
-        {"after its record is locked, before its owner is in it", first, false, {Call::Lock, record, Effect::KillAfter}},
+        {"after its record is made, before its owner is in it", first, false, {Call::Create, record, Effect::KillAfter},
+         true},
+        {"after its record is locked, before its owner is in it", first, false, {Call::Lock, record, Effect::KillAfter},
+         true},
         {"after its record is written, before its name", first, false, {Call::Link, record, Effect::KillBefore}},
         {"after its record is named, before its first name goes", first, false, {Call::Link, record, Effect::KillAfter}},
         {"after its record, before the marker", first, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
@@ -93,6 +109,8 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         if (c.left)
             WriteFileBytes(record, LeftRecordText());
         ASSERT_TRUE(KilledIn(c.fault)) << c.moment;
+        if (c.namedNobody)
+            PassTheLease();
         // Restarted: the first run does the interval again, the second
         // takes the next one.
         EXPECT_TRUE(Restarted()) << c.moment;

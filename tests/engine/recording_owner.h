@@ -29,6 +29,12 @@ public:
         failures_.emplace_back(message.text());
     }
 
+    void ReportNotice(stringa message) override
+    {
+        const std::lock_guard lock(mutex_);
+        notices_.emplace_back(message.text());
+    }
+
     std::vector<Report> Reports()
     {
         const std::lock_guard lock(mutex_);
@@ -41,8 +47,15 @@ public:
         return failures_;
     }
 
+    std::vector<std::string> Notices()
+    {
+        const std::lock_guard lock(mutex_);
+        return notices_;
+    }
+
 private:
     std::mutex mutex_;
     std::vector<Report> reports_;
     std::vector<std::string> failures_;
+    std::vector<std::string> notices_;
 };

@@ -4,6 +4,7 @@
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "folder/file_names.h"
+#include "folder/scheda_prenotazione.h"
 #include "oracle.h"
 #include "recording_owner.h"
 #include "run/crivello.h"
@@ -191,29 +192,60 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
     }
 }
 
-// An entry that is no regular file under an interval's record name stops
-// the claims with a message that says so, and stays as it is.
-TEST_F(WorkerRun, RecordNameHeldByASpecialFileIsRefused)
+// Entries that no run made, in the way of the next interval or of one left
+// behind: the run passes them by, says so once, writes the next interval it
+// may, and leaves them as they are.
+TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
 {
     const std::string record = ClaimRecordName(numero(IntervalSize));
+    const std::string file = ListFileName(numero(IntervalSize + 1), false);
     const std::vector<std::pair<std::string, std::function<void()>>> entries = {
-        {"a FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0666), 0); }},
-        {"a folder", [&] { std::filesystem::create_directory(record); }},
-        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", record); }},
-        {"a dangling link", [&] { std::filesystem::create_symlink("altrove", record); }},
+        {"a FIFO as the record", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0666), 0); }},
+        {"a folder as the record", [&] { std::filesystem::create_directory(record); }},
+        {"a link to a device as the record", [&] { std::filesystem::create_symlink("/dev/zero", record); }},
+        {"a dangling link as the record", [&] { std::filesystem::create_symlink("altrove", record); }},
+        {"a text no run writes as the record", [&] { WriteFileBytes(record, "qualcosa\n"); }},
+        {"a folder as the list file", [&] { std::filesystem::create_directory(file); }},
+        {"a folder as a later generation", [&] { std::filesystem::create_directory(ClaimRecordName(numero(IntervalSize), 4)); }},
     };
     for (const auto& [what, make] : entries) {
         Empty();
         PrepareFirstMillion();
         WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
         make();
+        const auto before = FileNames();
         RecordingOwner owner;
-        EXPECT_FALSE(RunOnce(&owner)) << what;
-        const auto failures = owner.Failures();
-        ASSERT_EQ(failures.size(), 1u) << what;
-        EXPECT_NE(failures[0].find(record + " (non e' un file regolare)"), std::string::npos) << failures[0];
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << what;
-        EXPECT_EQ(std::filesystem::symlink_status(record).type() == std::filesystem::file_type::regular, false) << what;
+        EXPECT_TRUE(RunOnce(&owner)) << what;
+        EXPECT_TRUE(owner.Failures().empty()) << what;
+        ASSERT_EQ(owner.Notices().size(), 1u) << what;
+        EXPECT_TRUE(owner.Notices()[0].starts_with("Attenzione: ")) << owner.Notices()[0];
+        EXPECT_TRUE(owner.Notices()[0].ends_with("va tolto a mano.")) << owner.Notices()[0];
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize)) << what;
+        ExpectIntervalFile(2 * IntervalSize);
+        std::vector<std::string> after = before;
+        after.push_back(ListFileName(numero(2 * IntervalSize + 1), false));
+        after.push_back("ultimo.txt.lock");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(FileNames(), after) << what;
+    }
+    // Past the sieve's reach, or with a generation no run makes: an interval
+    // left behind is passed by as well, and the run takes the marker's.
+    const std::vector<std::string> stray = {
+        ClaimRecordName(LastSievableMarker() + numero(1)),
+        ClaimRecordName(numero(IntervalSize), HighestGeneration + 1),
+        "intervallo-1000001-2000000.18446744073709551615.in-corso",
+    };
+    for (const std::string& name : stray) {
+        Empty();
+        PrepareFirstMillion();
+        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+        WriteFileBytes(name, LeftRecordText());
+        RecordingOwner owner;
+        EXPECT_TRUE(RunOnce(&owner)) << name;
+        ASSERT_EQ(owner.Notices().size(), 1u) << name;
+        EXPECT_NE(owner.Notices()[0].find(name), std::string::npos) << owner.Notices()[0];
+        ExpectIntervalFile(IntervalSize);
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
     }
 }
 
@@ -550,6 +582,7 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
             changed_.wait(lock, [&] { return open_; });
         }
         void ReportFailure(stringa) override {}
+        void ReportNotice(stringa) override {}
         void WaitForWorking(std::size_t count)
         {
             std::unique_lock lock(mutex_);

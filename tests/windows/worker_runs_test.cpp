@@ -160,8 +160,7 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
     fs::current_path(folder);
     const auto unfinished = [] {
         return std::ranges::count_if(fs::directory_iterator("."), [](const fs::directory_entry& entry) {
-            numero marker;
-            return ParseClaimRecordName(entry.path().filename().string(), marker);
+            return ParseEntryName(entry.path().filename().string()).Kind == NomeVoce::Tipo::Record;
         });
     };
     EXPECT_GT(unfinished(), 0);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "folder/esito.h"
+#include "folder/sistema_file.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Numbers from First to Last, both included.
+struct TrattoNumeri {
+    std::uint64_t First = 0;
+    std::uint64_t Last = 0;
+};
+
+// An interval that a record stands for, by its highest generation.
+struct IntervalloRegistrato {
+    std::uint64_t Marker = 0;
+    std::string Record;
+};
+
+// What the working folder's entries mean taken together, by the survey and
+// the owner rule that the claims act on: which files hold what runs wrote,
+// what is missing, in flight or left to do again, and what no run will see
+// to. The intervals of a folder start after each million, as the runs of a
+// folder started empty claim them.
+struct StatoCartella {
+    // Why the marker cannot be taken as it stands: unreadable, past the
+    // sieve's reach, off the millions. Empty when it can.
+    std::string MarkerFault;
+    std::uint64_t Marker = 0;
+    bool MarkerMissing = false;
+    // Where the marker is missing or stands below intervals whose list
+    // files are there, the end of the last of them, which the marker should
+    // say; 0 when it says enough.
+    std::uint64_t MarkerWanted = 0;
+    // The first million's files, when its interval was claimed: the prime
+    // list file found (empty when missing) and whether its non-prime list
+    // file is there.
+    bool FirstMillion = false;
+    std::string PrimeFile;
+    bool NonPrimeFile = false;
+    // The markers of the later intervals whose list file holds what a run
+    // wrote, for a check to compare.
+    std::vector<std::uint64_t> ListFiles;
+    // Numbers up to the marker, or the marker wanted, that no list file
+    // holds and no record or entry stands for, merged.
+    std::vector<TrattoNumeri> Gaps;
+    // Intervals whose record names the run that holds them, here or on
+    // another machine; those left to be done again, as their record says or
+    // as the run it names is gone.
+    std::vector<IntervalloRegistrato> InFlight;
+    std::vector<IntervalloRegistrato> ToRedo;
+    // Entries that no run made or may use, each with why: for the user.
+    std::vector<std::string> InTheWay;
+    std::vector<std::string> DeadTemporaries;
+
+    // Nothing that a run, the repair or the user would do anything about,
+    // but the list files' bytes, which only a sieve tells.
+    bool Sound() const;
+};
+
+// Reads the working folder and writes nothing to it. Fails only when the
+// folder cannot be listed.
+Esito JudgeFolder(SistemaFile& files, StatoCartella& state);
+
+// The markers of the intervals whose runs write the numbers of the gaps.
+std::vector<std::uint64_t> IntervalsHolding(const std::vector<TrattoNumeri>& gaps);
+
+// The numbers from `from` to `to` that none of the ranges holds, merged.
+std::vector<TrattoNumeri> Uncovered(std::vector<TrattoNumeri> covered, std::uint64_t from, std::uint64_t to);
