@@ -23,7 +23,9 @@ const std::string table =
     "38 22 0:48 / /mnt/smb rw,relatime - cifs //m3/dati rw,vers=3.1.1,nobrl\n"
     "39 22 0:49 / /mnt/cartella\\040condivisa rw,relatime master:5 propagation:x - fuse.sshfs u@m1:/ rw\n"
     "40 22 0:50 / /mnt/nfs4 rw,relatime - fuse.rclone remoto: rw\n"
-    "41 22 0:51 / /mnt/s3 rw - fuse.s3fs s3fs rw\n";
+    "41 22 0:51 / /mnt/s3 rw - fuse.s3fs s3fs rw\n"
+    "42 22 0:52 / /mnt/nfs4-tutto rw,relatime - nfs4 m2:/ rw,vers=4.2,hard,local_lock=all\n"
+    "43 22 0:53 / /mnt/smb3 rw,relatime - smb3 //m3/dati rw,vers=3.1.1,nobrl\n";
 
 TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItKeepsLocksToEachClient)
 {
@@ -41,9 +43,11 @@ TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItKeepsLocksToEachClie
         {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "NFS montato con nolock"},
         {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "NFS montato con local_lock=posix"},
         {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", ""},
+        {"/mnt/nfs4-tutto/z", "/mnt/nfs4-tutto", "nfs4", "NFS montato con local_lock=all"},
         {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", ""},
         {"/mnt/ceph/z", "/mnt/ceph", "ceph", ""},
         {"/mnt/smb/z", "/mnt/smb", "cifs", "CIFS montato con nobrl"},
+        {"/mnt/smb3/z", "/mnt/smb3", "smb3", "CIFS montato con nobrl"},
         {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "sshfs"},
         // Mounted later over the same point, so it is the one seen there.
         {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "rclone"},
