@@ -80,12 +80,16 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
 
 // Any marker the engine can sieve gives a file of exactly the non-primes of
 // its range: markers off the thousands, below a thousand, past 2^31, and
-// squares of primes, whose file starts with the marker itself.
+// squares of primes, whose file starts with the marker itself. Also
+// intervals in whose middle the ring of buckets doubles: when the first
+// prime whose next multiple can lie 4, 8 or 512 pages ahead joins, at its
+// square, 3001^2, 7001^2 and 511001^2.
 TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
 {
     for (const std::uint64_t m : std::initializer_list<std::uint64_t>{1000003, 1018081, 1234567, 2146000000, 2147483000,
                                                                       4294967000, 999999000000, 1000006000009,
-                                                                      Exact(LastSievableMarker())}) {
+                                                                      Exact(LastSievableMarker()), 9000000, 49000000,
+                                                                      261122000000}) {
         Empty();
         PreparePrimeFile();
         WriteFileBytes("ultimo.txt", std::to_string(m));
