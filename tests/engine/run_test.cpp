@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -128,24 +129,39 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
     withAComposite.insert(withAComposite.begin() + 3, 6);
     auto withOne = primes;
     withOne.insert(withOne.begin(), 1);
-    const std::vector<std::string> damaged = {
-        "",
-        ListFileBytes(std::vector<std::uint64_t>(primes.begin(), primes.begin() + 50)),
-        ListFileBytes(withoutOne),
-        ListFileBytes(withAComposite),
-        ListFileBytes(withOne),
-        "garbage\t\t\t" + ListFileBytes(primes),
+    const auto primesBelow = [&](std::uint64_t bound) {
+        return ListFileBytes(std::vector<std::uint64_t>(primes.begin(), std::ranges::lower_bound(primes, bound)));
+    };
+    constexpr std::uint64_t past32Bits = 4294967000;
+    const struct {
+        std::string bytes;
+        std::uint64_t marker;
+    } damaged[] = {
+        {"", past32Bits},
+        {ListFileBytes(std::vector<std::uint64_t>(primes.begin(), primes.begin() + 50)), past32Bits},
+        {ListFileBytes(withoutOne), past32Bits},
+        {ListFileBytes(withAComposite), past32Bits},
+        {ListFileBytes(withOne), past32Bits},
+        {"garbage\t\t\t" + ListFileBytes(primes), past32Bits},
+        // Cut short past the root of the marker but before the root of the
+        // run's reach: the primes strike the interval's first pages, not
+        // its last ones.
+        {primesBelow(1103), IntervalSize},
+        {primesBelow(65537), past32Bits},
+        {primesBelow(1000003), 1000006000000},
     };
     // After the damaged contents: a missing file, and one that never ends.
-    for (std::size_t i = 0; i <= damaged.size() + 1; ++i) {
+    const std::size_t count = std::size(damaged);
+    for (std::size_t i = 0; i <= count + 1; ++i) {
+        const std::uint64_t marker = i < count ? damaged[i].marker : past32Bits;
         Empty();
-        if (i < damaged.size())
-            WriteFileBytes("numeriPrimi0.txt", damaged[i]);
-        if (i == damaged.size() + 1)
+        if (i < count)
+            WriteFileBytes("numeriPrimi0.txt", damaged[i].bytes);
+        if (i == count + 1)
             std::filesystem::create_symlink("/dev/zero", "numeriPrimi0.txt");
-        WriteFileBytes("ultimo.txt", "4294967000");
+        WriteFileBytes("ultimo.txt", std::to_string(marker));
         EXPECT_TRUE(RunOnce()) << "case " << i;
-        ExpectIntervalFile(4294967000);
+        ExpectIntervalFile(marker);
         EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes())) << "case " << i;
     }
 }
