@@ -21,19 +21,40 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 
 namespace {
 
 using WorkerRun = WorkingFolder;
+
+// One run from the marker with the prime file in place: it moves the marker
+// on by an interval and writes the file of these bytes.
+void ExpectRunFrom(std::uint64_t marker, const std::string& expected)
+{
+    PreparePrimeFile();
+    WriteFileBytes("ultimo.txt", std::to_string(marker));
+    EXPECT_TRUE(RunOnce());
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize));
+    ExpectIntervalFile(marker, expected);
+}
+
+// The number an environment variable holds, or `unset` when it holds none.
+std::uint64_t FromEnvironment(const char* name, std::uint64_t unset)
+{
+    const char* text = std::getenv(name);
+    return text == nullptr || *text == '\0' ? unset : std::stoull(text);
+}
 
 TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
 {
@@ -92,11 +113,41 @@ TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
                                                                       Exact(LastSievableMarker()), 9000000, 49000000,
                                                                       261122000000}) {
         Empty();
-        PreparePrimeFile();
-        WriteFileBytes("ultimo.txt", std::to_string(m));
-        RunOnce();
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(m + IntervalSize));
-        ExpectIntervalFile(m);
+        ExpectRunFrom(m, IntervalFileBytes(m));
+    }
+}
+
+// Markers drawn at random, each of the three kinds in turn: just below the
+// square of a prime above 500,000, which then joins in the middle of the
+// interval; evenly over the range a run can sieve; and evenly over its
+// magnitudes. ZORLANDA_MARKERS tells how many (a few when unset), and
+// ZORLANDA_SEED draws again the markers of the seed that a failure names.
+TEST_F(WorkerRun, RandomMarkersGiveExactlyTheNonPrimesOfTheirRange)
+{
+    const std::uint64_t seed = FromEnvironment("ZORLANDA_SEED", std::random_device()());
+    const std::uint64_t count = FromEnvironment("ZORLANDA_MARKERS", 4);
+    SCOPED_TRACE("ZORLANDA_SEED=" + std::to_string(seed) + " draws these markers again");
+    std::mt19937_64 random(seed);
+    const std::uint64_t lowest = IntervalSize;
+    const std::uint64_t highest = Exact(LastSievableMarker());
+    const std::vector<std::uint64_t> largePrimes = PrimesBetween(500001, Exact(LastSievableMarker().squareRoot()));
+    const auto between = [&](std::uint64_t low, std::uint64_t high) {
+        return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+    };
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t m = 0;
+        if (i % 3 == 0) {
+            const std::uint64_t prime = largePrimes[between(0, largePrimes.size() - 1)];
+            m = prime * prime - between(1, IntervalSize);
+        } else if (i % 3 == 1) {
+            m = between(lowest, highest);
+        } else {
+            const double magnitude = std::uniform_real_distribution<double>(std::log(lowest), std::log(highest))(random);
+            m = std::clamp(static_cast<std::uint64_t>(std::exp(magnitude)), lowest, highest);
+        }
+        SCOPED_TRACE("marker " + std::to_string(m));
+        Empty();
+        ExpectRunFrom(m, UnkeptIntervalFileBytes(m));
     }
 }
 

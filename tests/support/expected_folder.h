@@ -11,11 +11,17 @@
 #include <string>
 #include <vector>
 
+// The file a run from marker m writes, which holds these bytes.
+inline void ExpectIntervalFile(std::uint64_t m, const std::string& expected)
+{
+    const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
+    EXPECT_TRUE(SameFileBytes(name, expected)) << name;
+}
+
 // The file a run from marker m writes: every non-prime from m to its reach.
 inline void ExpectIntervalFile(std::uint64_t m)
 {
-    const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
-    EXPECT_TRUE(SameFileBytes(name, IntervalFileBytes(m))) << name;
+    ExpectIntervalFile(m, IntervalFileBytes(m));
 }
 
 // The files of complete runs up to the marker, from primesieve, as a

@@ -111,8 +111,13 @@ const std::string& IntervalFileBytes(std::uint64_t marker)
     const std::lock_guard lock(made);
     auto file = files.find(marker);
     if (file == files.end())
-        file = files.emplace(marker, NonPrimeListBytes(marker, marker + RunReach - 1)).first;
+        file = files.emplace(marker, UnkeptIntervalFileBytes(marker)).first;
     return file->second;
+}
+
+std::string UnkeptIntervalFileBytes(std::uint64_t marker)
+{
+    return NonPrimeListBytes(marker, marker + RunReach - 1);
 }
 
 std::string FileBytes(const std::string& path)

@@ -25,6 +25,9 @@ std::string ListFileBytes(const std::vector<std::uint64_t>& numbers);
 const std::string& PrimeFileBytes();
 const std::string& FirstMillionFileBytes();
 const std::string& IntervalFileBytes(std::uint64_t marker);
+// The same file made afresh and kept nowhere, for markers met once: each
+// kept file holds megabytes until the process ends.
+std::string UnkeptIntervalFileBytes(std::uint64_t marker);
 
 std::string FileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
