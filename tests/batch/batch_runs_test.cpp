@@ -143,8 +143,15 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         std::sort(unfinished.begin(), unfinished.end());
         if (interrupts == 1) {
             EXPECT_EQ(unfinished, std::vector<std::uint64_t>{0}) << "the runs in flight finish";
-            for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
+            // Besides the test's own record: the marker and the runs' files,
+            // no record and no temporary.
+            std::vector<std::string> left = {ClaimRecordName(numero(0)), "ultimo.txt", "ultimo.txt.lock"};
+            for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize) {
                 ExpectIntervalFile(m);
+                left.push_back("Zorlanda" + std::to_string(m + 1) + ".txt");
+            }
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(FileNames(), left);
         } else {
             EXPECT_EQ(unfinished.size(), runs + 1) << "the runs in flight are cut off";
             EXPECT_NE(batch.Err.find("Interrotto subito"), std::string::npos) << batch.Err;
