@@ -103,16 +103,32 @@ TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
     EXPECT_EQ(FileNames(), std::vector<std::string>());
 }
 
-// Interrupted once, a batch claims nothing more and lets the runs in flight
-// finish; twice, it ends at once. Its runs here hold their intervals and wait
-// for the first million, which this test holds as a live run would, so that
-// they are in flight for as long as the test needs. Every file is whole
-// afterwards, and a later batch completes the folder.
+// Interrupted once, by Ctrl+C or by SIGTERM as a service stop or a
+// scheduler's time limit sends it, a batch claims nothing more and lets the
+// runs in flight finish; twice, it ends at once. Its runs here hold their
+// intervals and wait for the first million, which this test holds as a live
+// run would, so that they are in flight for as long as the test needs. Every
+// file is whole afterwards, and a later batch completes the folder.
 TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
 {
+    // The status a batch that each signal interrupted ends with.
+    constexpr int InterruptedBySigint = 130;
+    constexpr int InterruptedBySigterm = 130;
+    const struct {
+        const char* name;
+        int signal;
+        int status;
+        int interrupts;
+    } cases[] = {
+        {"SIGINT", SIGINT, InterruptedBySigint, 1},
+        {"SIGINT", SIGINT, InterruptedBySigint, 2},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 1},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2},
+    };
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     const std::uint64_t marker = (runs + 1) * IntervalSize;
-    for (const int interrupts : {1, 2}) {
+    for (const auto& [name, signal, status, interrupts] : cases) {
+        SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s)");
         Empty();
         Cartella folder(PosixFileSystem());
         auto firstMillion = std::make_unique<Prenotazione>();
@@ -125,16 +141,17 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
             << "the batch's " << runs << " runs have not claimed the intervals up to " << marker << " within "
             << ProgramChild::GiveUp.count() << " s; the marker is at " << FileBytes("ultimo.txt") << "\n"
             << batch.Err;
-        batch.Signal(SIGINT);
+        batch.Signal(signal);
         // A second signal before the first is taken would count as one.
         ASSERT_TRUE(batch.WaitForError("Interruzione"))
-            << "the batch has not said within " << ProgramChild::GiveUp.count() << " s that it was interrupted\n"
+            << "the batch ended, or went on for " << ProgramChild::GiveUp.count()
+            << " s, without saying that it was interrupted\n"
             << batch.Err;
         if (interrupts == 2)
-            batch.Signal(SIGINT);
+            batch.Signal(signal);
         else
             firstMillion.reset();
-        EXPECT_EQ(batch.Wait(), 130) << batch.Err;
+        EXPECT_EQ(batch.Wait(), status) << batch.Err;
         firstMillion.reset();
         EXPECT_NE(batch.Err.find("Interrotto. Intervalli scritti: "), std::string::npos) << batch.Err;
 
