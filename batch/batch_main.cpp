@@ -6,12 +6,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <thread>
 
 namespace {
 
 constexpr int InvalidArgumentsStatus = 2;
+
+int Run(const RichiestaLotto& request)
+{
+    // Where the runs' own threads have not met it first: a run ends with
+    // its own message, and what it held is let go.
+    try {
+        return Run(request);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Errore: memoria insufficiente.\n", stderr);
+        return EXIT_FAILURE;
+    }
+}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -58,7 +59,14 @@ void Runs(Lotto& batch, std::size_t run)
     FileNuovo completedFile;
     std::thread completing;
     while (!batch.Stop && batch.Started++ < batch.Intervals) {
-        auto engine = std::make_unique<Crivello>(PosixFileSystem());
+        std::unique_ptr<Crivello> engine;
+        try {
+            engine = std::make_unique<Crivello>(PosixFileSystem());
+        } catch (const std::bad_alloc&) {
+            owner.ReportFailure("Errore: memoria insufficiente; nessun intervallo richiesto.");
+            Fail(batch, run);
+            break;
+        }
         engine->SetOwner(&owner);
         FileNuovo file;
         const bool started = engine->Start(file);
@@ -74,6 +82,8 @@ void Runs(Lotto& batch, std::size_t run)
             completing = std::thread(Complete, std::ref(batch), run, std::ref(*completed), std::ref(completedFile));
         } catch (const std::system_error&) {
             // Without a thread of its own, the file is put in place here.
+            Complete(batch, run, *completed, completedFile);
+        } catch (const std::bad_alloc&) {
             Complete(batch, run, *completed, completedFile);
         }
     }
@@ -98,13 +108,19 @@ int RunBatch(const RichiestaLotto& request)
     std::vector<std::thread> workers;
     for (std::size_t run = 0; run < threads; ++run) {
         ++batch.Working;
-        try {
-            workers.emplace_back(Runs, std::ref(batch), run);
-        } catch (const std::system_error&) {
+        const auto refused = [&] {
             --batch.Working;
             batch.Display.Say("Errore: impossibile avviare un altro thread; non inizio altri intervalli.");
             batch.Failed = true;
             batch.Stop = true;
+        };
+        try {
+            workers.emplace_back(Runs, std::ref(batch), run);
+        } catch (const std::system_error&) {
+            refused();
+            break;
+        } catch (const std::bad_alloc&) {
+            refused();
             break;
         }
     }

@@ -14,7 +14,7 @@ Esito Esito::failure(std::string what, Codice code, int error)
 
 Esito Esito::failure(std::string what, const Esito& cause)
 {
-    if (cause.errorNumber != 0 || cause.kind == Codice::NotRegular)
+    if (cause.errorNumber != 0 || cause.kind == Codice::NotRegular || cause.kind == Codice::NoMemory)
         return failure(std::move(what), cause.kind, cause.errorNumber);
     return failure(std::move(what) + ": " + cause.what, cause.kind);
 }
@@ -25,6 +25,8 @@ std::string Esito::text() const
     // for those speak of other things.
     if (kind == Codice::NotRegular)
         return what + " (non e' un file regolare)";
+    if (kind == Codice::NoMemory)
+        return what + " (memoria insufficiente)";
     return errorNumber == 0 ? what : what + " (" + Reason(errorNumber) + ")";
 }
 

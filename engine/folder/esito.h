@@ -12,8 +12,9 @@ public:
     // The kinds of failure that callers tell apart; any other is `Failed`.
     // `Stale` is an open file that another client of a shared file system
     // removed or replaced meanwhile: its name, opened again, holds whatever
-    // is there now.
-    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, Failed };
+    // is there now. `NoMemory` is the process's lack of memory, never the
+    // folder's fault.
+    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, NoMemory, Failed };
 
     Esito() = default;
     // `what` says what could not be done: "impossibile scrivere ultimo.txt".

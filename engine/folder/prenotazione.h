@@ -25,6 +25,8 @@ public:
     Prenotazione& operator=(Prenotazione&& other) noexcept;
     ~Prenotazione() { Leave(); }
 
+    bool Held() const { return Record != nullptr; }
+
     // Stamps the record now and then while the run works: on another
     // machine, a record left unstamped for a while and unlocked is a run
     // that is gone.

@@ -446,6 +446,8 @@ Esito SystemFailure(std::string call, int error)
         return Esito::failure(std::move(call), Esito::Codice::NoSpace, error);
     case ESTALE:
         return Esito::failure(std::move(call), Esito::Codice::Stale, error);
+    case ENOMEM:
+        return Esito::failure(std::move(call), Esito::Codice::NoMemory, error);
     default:
         return Esito::failure(std::move(call), Esito::Codice::Failed, error);
     }

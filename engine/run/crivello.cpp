@@ -3,6 +3,8 @@
 #include "run/posto_esecuzione.h"
 #include "sizes/sizes.h"
 
+#include <new>
+
 namespace {
 
 std::string Text(numero n)
@@ -35,6 +37,16 @@ bool Crivello::Run()
 bool Crivello::Start(FileNuovo& file)
 {
     const PostoEsecuzione slot;
+    try {
+        return ClaimAndSieve(file);
+    } catch (const std::bad_alloc&) {
+        OutOfMemory(file);
+        return false;
+    }
+}
+
+bool Crivello::ClaimAndSieve(FileNuovo& file)
+{
     const Esito claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed);
     for (const std::string& entry : WorkFolder.PassedBy())
         if (Owner != nullptr)
@@ -65,14 +77,32 @@ bool Crivello::Start(FileNuovo& file)
 
 bool Crivello::Complete(FileNuovo& file)
 {
-    Esito status = WorkFolder.PutInPlace(file);
-    if (status.ok())
-        status = WorkFolder.Finish(Claimed);
-    if (status.ok())
-        return true;
-    Claimed = Prenotazione();
-    Unfinished(status);
+    try {
+        Esito status = WorkFolder.PutInPlace(file);
+        if (status.ok())
+            status = WorkFolder.Finish(Claimed);
+        if (status.ok())
+            return true;
+        Claimed = Prenotazione();
+        Unfinished(status);
+    } catch (const std::bad_alloc&) {
+        OutOfMemory(file);
+    }
     return false;
+}
+
+void Crivello::OutOfMemory(FileNuovo& file)
+{
+    // What the run holds goes first, so that saying why has room.
+    file = FileNuovo();
+    ReleaseLists();
+    const bool held = Claimed.Held();
+    Claimed = Prenotazione();
+    const Esito failure = Esito::failure("memoria insufficiente");
+    if (held)
+        Unfinished(failure);
+    else
+        Complain(failure.text() + "; nessun intervallo richiesto.");
 }
 
 Esito Crivello::Bootstrap()
@@ -112,7 +142,13 @@ void Crivello::ReleaseLists()
 
 void WorkerEntry(void* owner)
 {
-    auto* engine = new Crivello(PosixFileSystem());
+    Crivello* engine = nullptr;
+    try {
+        engine = new Crivello(PosixFileSystem());
+    } catch (const std::bad_alloc&) {
+        static_cast<Proprietario*>(owner)->ReportFailure("Errore: memoria insufficiente; nessun intervallo richiesto.");
+        return;
+    }
     engine->SetOwner(static_cast<Proprietario*>(owner));
     engine->Run();
     delete engine;

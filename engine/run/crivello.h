@@ -58,6 +58,9 @@ public:
     void SieveAfter(numero marker, _myElement*& first, _myElement*& last);
 
 private:
+    bool ClaimAndSieve(FileNuovo& file);
+    // Lets everything go and says that memory ran out.
+    void OutOfMemory(FileNuovo& file);
     // The run's interval, page by page: its non-primes go to first..last.
     void SieveInterval(_myElement*& first, _myElement*& last);
     void ComputePrimes(numero limit, bool firstMillion);
