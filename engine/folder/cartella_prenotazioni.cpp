@@ -27,6 +27,7 @@ Prenotazione& Prenotazione::operator=(Prenotazione&& other) noexcept
         Below = std::move(other.Below);
         RecordName = std::move(other.RecordName);
         Record = std::move(other.Record);
+        Files = other.Files;
         Stamped = other.Stamped;
     }
     return *this;
@@ -46,12 +47,16 @@ void Prenotazione::Leave()
 
 void Prenotazione::KeepAlive()
 {
-    if (Record == nullptr || std::chrono::steady_clock::now() - Stamped < StampEvery)
+    if (Record == nullptr)
+        return;
+    const auto now = Files->Now();
+    // A clock set back starts the count again.
+    if (now >= Stamped && now - Stamped < StampEvery)
         return;
     // A stamp that fails lets another machine do the interval too, once
     // the lease runs out; it writes the same files.
     Record->Touch();
-    Stamped = std::chrono::steady_clock::now();
+    Stamped = now;
 }
 
 Esito Cartella::LockLeftBehind(const std::string& name, bool wait, std::unique_ptr<FileAperto>& file)
@@ -111,7 +116,8 @@ Esito Cartella::NewClaim(numero marker, std::uint64_t generation, const IdProces
     claim.Generation = generation;
     claim.RecordName = name;
     claim.Record = std::move(record);
-    claim.Stamped = std::chrono::steady_clock::now();
+    claim.Files = Files;
+    claim.Stamped = Files->Now();
     return Esito();
 }
 

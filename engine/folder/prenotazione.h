@@ -42,5 +42,7 @@ private:
     std::vector<std::uint64_t> Below;
     std::string RecordName;
     std::unique_ptr<FileAperto> Record;
-    std::chrono::steady_clock::time_point Stamped;
+    // Whose clock tells when to stamp again.
+    SistemaFile* Files = nullptr;
+    std::chrono::system_clock::time_point Stamped;
 };

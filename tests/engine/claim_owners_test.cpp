@@ -6,6 +6,7 @@
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "folder/scheda_prenotazione.h"
+#include "forwarding_file_system.h"
 #include "oracle.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -173,6 +174,77 @@ TEST_F(ClaimOwners, TemporariesGoOnlyWithTheirWriter)
         EXPECT_EQ(claim.Marker, Number(marker)) << c.what;
         EXPECT_EQ(std::filesystem::exists(c.name), c.kept) << c.what;
     }
+}
+
+// The system's own calls, on a clock that the test moves.
+class MovedClock : public ForwardingFileSystem {
+public:
+    std::chrono::system_clock::time_point Now() override { return Time; }
+    std::chrono::system_clock::time_point Time = std::chrono::system_clock::now();
+};
+
+// Another machine, on a mount whose locks do not reach this one: the lease
+// alone tells it whether a run of this one is gone.
+class UnsharedElsewhere : public ForwardingFileSystem {
+public:
+    Esito ThisProcess(IdProcesso& process) override
+    {
+        const Esito known = Real().ThisProcess(process);
+        process.Host = "un-altro-" + process.Host;
+        return known;
+    }
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
+    {
+        const Esito opened = Real().OpenForReading(name, followLink, file);
+        if (opened.ok())
+            file = std::make_unique<SeenUnlocked>(std::move(file));
+        return opened;
+    }
+
+private:
+    class SeenUnlocked : public ForwardingFile {
+    public:
+        using ForwardingFile::ForwardingFile;
+        Esito LockedElsewhere(bool& locked) override
+        {
+            locked = false;
+            return Esito();
+        }
+    };
+};
+
+// A run stamps its record every ten seconds by its clock, and a record so
+// stamped stays its run's on every machine: only the lease passing makes it
+// another's.
+TEST_F(ClaimOwners, LiveRunsStampTheirRecordsAndKeepThem)
+{
+    MovedClock clock;
+    Cartella folder(clock);
+    Prenotazione live;
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
+    const std::string record = ClaimRecordName(numero(0));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(3);
+    std::filesystem::last_write_time(record, old);
+
+    clock.Time += std::chrono::seconds(9);
+    live.KeepAlive();
+    EXPECT_EQ(std::filesystem::last_write_time(record), old);
+    clock.Time += std::chrono::seconds(2);
+    live.KeepAlive();
+    EXPECT_GT(std::filesystem::last_write_time(record), old);
+
+    UnsharedElsewhere elsewhere;
+    Cartella other(elsewhere);
+    Prenotazione next;
+    ASSERT_TRUE(other.ClaimInterval(LastSievableMarker(), next).ok());
+    EXPECT_EQ(next.Marker, numero(IntervalSize));
+    EXPECT_FALSE(next.Redone);
+
+    std::filesystem::last_write_time(record, old);
+    Prenotazione taken;
+    ASSERT_TRUE(other.ClaimInterval(LastSievableMarker(), taken).ok());
+    EXPECT_EQ(taken.Marker, numero(0));
+    EXPECT_TRUE(taken.Redone);
 }
 
 // A claim let go without finishing leaves its record marked in place, for
