@@ -4,10 +4,12 @@
 
 #include "child_processes.h"
 #include "engine_lists.h"
+#include "expected_folder.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
+#include "run/crivello.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
 
@@ -44,6 +46,11 @@ private:
     public:
         using ForwardingFile::ForwardingFile;
         Esito Lock(bool) override { return Esito(); }
+        Esito LockedElsewhere(bool& locked) override
+        {
+            locked = false;
+            return Esito();
+        }
     };
 
     static Esito Granted(Esito status, std::unique_ptr<FileAperto>& file)
@@ -149,6 +156,43 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FileNames(), expected);
+    munmap(shared, sizeof(Owners));
+}
+
+// Whole runs, as batches of several processes run them side by side: none
+// takes another's file on its way to its name for a dead run's, so every run
+// ends well and writes its interval once.
+TEST_F(UnsharedLocks, BatchesSideBySideAllEndWellAndWriteEachIntervalOnce)
+{
+    constexpr int batches = 3;
+    constexpr int runsEach = 5;
+    constexpr int threadsEach = 2;
+    void* shared = mmap(nullptr, sizeof(Owners), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    // Here: how many runs wrote each interval, and how many failed.
+    auto* written = new (shared) Owners{};
+    ASSERT_NO_FATAL_FAILURE(InChildProcesses(batches, [&](int) {
+        std::atomic<int> started{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadsEach; ++t)
+            threads.emplace_back([&] {
+                AlwaysGrantedLocks files;
+                while (started++ < runsEach) {
+                    Crivello engine(files);
+                    if (!engine.Run()) {
+                        ++written->Stuck;
+                        continue;
+                    }
+                    ++written->Now[Exact(engine.LastClaimed) / intervalSize];
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+    }));
+    EXPECT_EQ(written->Stuck.load(), 0) << "runs that failed";
+    for (int i = 0; i < batches * runsEach; ++i)
+        EXPECT_EQ(written->Now[i].load(), 1) << "interval " << i;
+    ExpectFolderComplete(batches * runsEach * intervalSize);
     munmap(shared, sizeof(Owners));
 }
 
