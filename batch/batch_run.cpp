@@ -43,7 +43,7 @@ void Fail(Lotto& batch, std::size_t run)
 void Complete(Lotto& batch, std::size_t run, Crivello& engine, FileNuovo& file)
 {
     if (engine.Complete(file))
-        batch.Display.Written(run, ProprietarioLotto::Value(engine.LastClaimed));
+        batch.Display.Written(run, engine.LastClaimed.toUnsigned());
     else
         Fail(batch, run);
 }

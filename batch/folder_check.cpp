@@ -189,10 +189,10 @@ std::string ReportText(const RapportoCartella& report)
             ", in corso: " + std::to_string(state.InFlight.size()) +
             ", da rifare: " + std::to_string(state.ToRedo.size()) + ".\n";
     if (state.MarkerWanted > 0 && state.MarkerMissing)
-        text += MarkerFileName() + " manca, ma i file arrivano a " + std::to_string(state.MarkerWanted) +
+        text += MarkerFileName() + " manca, ma la cartella ha intervalli fino a " + std::to_string(state.MarkerWanted) +
                 ": le prossime esecuzioni ricomincerebbero da 0.\n";
     else if (state.MarkerWanted > 0)
-        text += MarkerFileName() + " segna " + std::to_string(state.Marker) + ", ma i file arrivano a " +
+        text += MarkerFileName() + " segna " + std::to_string(state.Marker) + ", ma la cartella ha intervalli fino a " +
                 std::to_string(state.MarkerWanted) + ": le prossime esecuzioni li rifarebbero.\n";
     for (const FileDanneggiato& damaged : report.Damaged)
         text += damaged.Name + ": " + damaged.Fault + ".\n";

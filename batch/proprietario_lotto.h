@@ -12,16 +12,11 @@ public:
 
     void ReportProgress(numero, numero end, numero progress) override
     {
-        Display.Report(Run, Value(end), Value(progress));
+        Display.Report(Run, end.toUnsigned(), progress.toUnsigned());
     }
 
     void ReportFailure(stringa message) override { Display.Say(message.text()); }
     void ReportNotice(stringa message) override { Display.SayOnce(message.text()); }
-
-    static std::uint64_t Value(const numero& n)
-    {
-        return static_cast<std::uint64_t>(n.high) * numero::LimbBase + static_cast<std::uint64_t>(n.low);
-    }
 
 private:
     IndicatoreAvanzamento& Display;

@@ -12,8 +12,20 @@
 namespace {
 
 // Runs that claim at once on a mount whose locks do not reach them all
-// wait for each other's marker this many times at most.
+// wait for each other's marker this many times at most, and no longer than
+// this: a claim moves the marker within milliseconds of making its record.
 constexpr int ClaimAttempts = 1000;
+constexpr auto ClaimPatience = std::chrono::seconds(2);
+
+// Tries again at once a few times, then after pauses that grow.
+void Pause(int attempt)
+{
+    constexpr int atOnce = 10;
+    if (attempt < atOnce)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt - atOnce, 5)));
+}
 
 }  // namespace
 
@@ -254,8 +266,9 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
     InTheWay = found.InTheWay();
     for (const std::string& name : found.DeadTemporaries)
         Files->Remove(name);
-    for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
-        numero marker;
+    const auto giveUp = std::chrono::steady_clock::now() + ClaimPatience;
+    numero marker;
+    for (int attempt = 0; attempt < ClaimAttempts && std::chrono::steady_clock::now() < giveUp; ++attempt) {
         if (const Esito read = ReadMarker(marker); !read.ok())
             return read;
         for (const auto& [m, interval] : found.Intervals) {
@@ -325,11 +338,19 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
             return claimed;
         // Another run's record, which the listing did not show yet: as a
         // shared folder's listing may lag behind, or as another claim
-        // made it since.
-        std::this_thread::yield();
+        // made it since and is about to move the marker.
+        Pause(attempt);
         if (const Esito read = survey(found); !read.ok())
             return read;
     }
+    // A marker that stays behind an interval a live run holds was set back
+    // while it ran: passing that interval by could leave it undone, should
+    // the run be a claim that is about to move the marker after all.
+    if (const auto next = found.Intervals.find(marker.toUnsigned());
+        next != found.Intervals.end() && next->second.InFlight())
+        return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
+                               ", ma l'intervallo dopo e' gia' in corso: ultimo.txt e' rimasto indietro, e --ripara "
+                               "lo rimette a posto");
     return Esito::failure("impossibile richiedere un intervallo: troppe esecuzioni lo richiedono insieme");
 }
 

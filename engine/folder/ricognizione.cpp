@@ -29,6 +29,20 @@ Esito ReadRecord(SistemaFile& files, const std::string& name, std::unique_ptr<Fi
     return Esito();
 }
 
+// A list file's name in the form runs give it, told quickly: "Zorlanda", the
+// digits of a number that fits the sieve's reach, ".txt".
+bool PlainListFile(std::string_view name)
+{
+    constexpr std::string_view prefix = "Zorlanda";
+    constexpr std::string_view suffix = ".txt";
+    constexpr std::size_t mostDigits = 13;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix))
+        return false;
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return !digits.empty() && digits.size() <= mostDigits && (digits == "0" || digits[0] != '0') &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The owner rule for a file whose text names nobody: its lock and its
 // stamp alone tell.
 SchedaPrenotazione Unnamed()
@@ -65,8 +79,8 @@ private:
     void Take(const VoceCartella& entry)
     {
         const bool regular = entry.Kind == VoceCartella::Tipo::Regular;
-        // Most of a large folder: nothing the claims need.
-        if (!ListFiles && regular && entry.Name.starts_with("Zorlanda") && entry.Name.ends_with(".txt"))
+        // Most of a large folder, which the claims never read.
+        if (!ListFiles && regular && PlainListFile(entry.Name))
             return;
         const NomeVoce name = ParseEntryName(entry.Name);
         const bool folder = entry.Kind == VoceCartella::Tipo::Folder;

@@ -64,12 +64,16 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
     state.PrimeFile = found.PrimeFile;
 
     std::vector<TrattoNumeri> covered;
-    std::uint64_t filesEnd = 0;
+    // The end of the last interval that a file or a record shows claimed,
+    // which the marker must not stand below.
+    std::uint64_t claimedEnd = 0;
     for (const auto& [m, interval] : found.Intervals) {
         const bool onTheMillions = m % IntervalLength == 0;
         const bool blocked = !interval.Blocked.empty();
         if (onTheMillions && (blocked || interval.Held() || interval.Listed))
             covered.push_back({m + 1, m + IntervalLength});
+        if (onTheMillions && (interval.Held() || interval.Listed))
+            claimedEnd = std::max(claimedEnd, m + IntervalLength);
         if (blocked) {
             continue;
         } else if (interval.Held()) {
@@ -80,7 +84,6 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
                                      ": non e' il file di un intervallo della cartella, che ne comincia uno dopo "
                                      "ogni milione");
         } else if (interval.Listed) {
-            filesEnd = std::max(filesEnd, m + IntervalLength);
             if (m == 0)
                 state.NonPrimeFile = true;
             else
@@ -93,8 +96,8 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
 
     if (!state.MarkerFault.empty())
         return Esito();
-    if (filesEnd > latest)
-        state.MarkerWanted = filesEnd;
+    if (claimedEnd > latest)
+        state.MarkerWanted = claimedEnd;
     state.Gaps = Uncovered(covered, 4, std::max(state.Marker, state.MarkerWanted));
     return Esito();
 }

@@ -30,9 +30,9 @@ struct StatoCartella {
     std::string MarkerFault;
     std::uint64_t Marker = 0;
     bool MarkerMissing = false;
-    // Where the marker is missing or stands below intervals whose list
-    // files are there, the end of the last of them, which the marker should
-    // say; 0 when it says enough.
+    // Where the marker is missing or stands below intervals that list files
+    // or records show claimed, the end of the last of them, which the marker
+    // should say; 0 when it says enough.
     std::uint64_t MarkerWanted = 0;
     // The first million's files, when its interval was claimed: the prime
     // list file found (empty when missing) and whether its non-prime list

@@ -10,7 +10,7 @@
 namespace {
 
 // At most as many blocks as two runs hold at once are kept.
-class BlocchiRiserva {
+class BlocchiScorta {
 public:
     void* Take()
     {
@@ -41,9 +41,9 @@ private:
 };
 
 // Never destroyed: runs still working while the process ends may use it.
-BlocchiRiserva& Spares()
+BlocchiScorta& Spares()
 {
-    static auto* spares = new BlocchiRiserva;
+    static auto* spares = new BlocchiScorta;
     return *spares;
 }
 

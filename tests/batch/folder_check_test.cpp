@@ -231,6 +231,40 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
     }
 }
 
+// A marker lost, or set back, while the list files stand past it: the next
+// runs would start again from 0, or do those intervals again. The check
+// says so; the repair puts the marker where the files end.
+TEST_F(FolderCheck, MarkerBehindTheFilesIsNamedAndRestored)
+{
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string said;
+    } cases[] = {
+        {"lost", [] { std::filesystem::remove("ultimo.txt"); },
+         "ultimo.txt manca, ma la cartella ha intervalli fino a 3000000: le prossime esecuzioni ricomincerebbero da 0."},
+        {"set back", [] { WriteFileBytes("ultimo.txt", std::to_string(IntervalSize)); },
+         "ultimo.txt segna 1000000, ma la cartella ha intervalli fino a 3000000: le prossime esecuzioni li rifarebbero."},
+        {"lost, a file missing below the others", [] {
+             std::filesystem::remove("ultimo.txt");
+             std::filesystem::remove("Zorlanda1000001.txt");
+         },
+         "Buco: nessun file contiene i numeri da 1000001 a 2000000."},
+    };
+    for (const auto& c : cases) {
+        Empty();
+        WriteSoundFolder();
+        c.make();
+        ProgramChild check({"--verifica"});
+        EXPECT_EQ(check.Wait(), 1) << c.what << "\n" << check.Out << check.Err;
+        EXPECT_NE(check.Out.find("\n" + c.said + "\n"), std::string::npos) << c.what << "\n" << check.Out;
+        ProgramChild repair({"--ripara"});
+        EXPECT_EQ(repair.Wait(), 0) << c.what << "\n" << repair.Out << repair.Err;
+        EXPECT_NE(repair.Out.find("ultimo.txt riportato a 3000000."), std::string::npos) << c.what << "\n" << repair.Out;
+        ExpectSoundFolder(c.what);
+    }
+}
+
 // A list file named for an interval past the sieve's reach is one that no
 // run writes: a sieve of it would be wrong, so it is named and left to the user.
 TEST_F(FolderCheck, FileBeyondTheSieveIsNamedAndLeftToTheUser)
@@ -298,8 +332,9 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
     gone.Started += 1;
     {
         // Not seen, as the system hides other users' processes, but its
-        // lock held: the run still works.
-        const std::string name = ClaimRecordName(numero(marker));
+        // lock held: the run still works at the interval it took over.
+        const std::string name = ClaimRecordName(numero(2 * IntervalSize));
+        std::filesystem::remove("Zorlanda2000001.txt");
         WriteFileBytes(name, RecordText(gone));
         std::unique_ptr<FileAperto> held;
         ASSERT_TRUE(PosixFileSystem().OpenForUpdate(name, false, held).ok());

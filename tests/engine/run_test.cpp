@@ -1,6 +1,7 @@
 #include "child_processes.h"
 #include "engine_lists.h"
 #include "engine_runs.h"
+#include "environment.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "folder/file_names.h"
@@ -50,12 +51,6 @@ void ExpectRunFrom(std::uint64_t marker, const std::string& expected)
 }
 
 // The number an environment variable holds, or `unset` when it holds none.
-std::uint64_t FromEnvironment(const char* name, std::uint64_t unset)
-{
-    const char* text = std::getenv(name);
-    return text == nullptr || *text == '\0' ? unset : std::stoull(text);
-}
-
 TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
 {
     RecordingOwner owner;

@@ -1,4 +1,4 @@
-#include "sieve/stato_crivello.h"
+#include "sieve/stato_setaccio.h"
 
 #include <cassert>
 #include <climits>
@@ -18,7 +18,7 @@ int RemainderOf(numero n, int p)
 
 }  // namespace
 
-void StatoCrivello::StartPage(const _myElement* primes, numero start, int span)
+void StatoSetaccio::StartPage(const _myElement* primes, numero start, int span)
 {
     if (!Carries || primes != Primes || !(start == Following))
         Restart(primes, start);
@@ -37,7 +37,7 @@ void StatoCrivello::StartPage(const _myElement* primes, numero start, int span)
     Buckets.StrikePage(Struck);
 }
 
-bool StatoCrivello::JoinPrimes(numero bound)
+bool StatoSetaccio::JoinPrimes(numero bound)
 {
     for (;;) {
         const _myElement* next = LastJoined == nullptr ? Primes : LastJoined->Next;
@@ -60,7 +60,7 @@ bool StatoCrivello::JoinPrimes(numero bound)
     }
 }
 
-void StatoCrivello::FinishPage()
+void StatoSetaccio::FinishPage()
 {
     // Offsets were kept from the end of this page; they count from the next
     // page's start only if that page follows this one and is whole.
@@ -69,7 +69,7 @@ void StatoCrivello::FinishPage()
     Buckets.NextPage();
 }
 
-void StatoCrivello::Restart(const _myElement* primes, numero start)
+void StatoSetaccio::Restart(const _myElement* primes, numero start)
 {
     Primes = primes;
     LastJoined = nullptr;
@@ -81,7 +81,7 @@ void StatoCrivello::Restart(const _myElement* primes, numero start)
 
 // Offset from the page's start of the prime's first multiple on or after it,
 // other than the prime itself.
-int StatoCrivello::FirstMultiple(int prime) const
+int StatoSetaccio::FirstMultiple(int prime) const
 {
     if (!(Start > numero(prime)))
         return 2 * prime - Start.toInt();
@@ -91,7 +91,7 @@ int StatoCrivello::FirstMultiple(int prime) const
 
 // Strikes the prime's multiples on the page from this offset on; returns the
 // offset of the first one past the page.
-int StatoCrivello::StrikeOnPage(int prime, int offset)
+int StatoSetaccio::StrikeOnPage(int prime, int offset)
 {
     for (; offset < Span; offset += prime)
         Struck[static_cast<std::size_t>(offset)] = true;
@@ -100,7 +100,7 @@ int StatoCrivello::StrikeOnPage(int prime, int offset)
 
 // Strikes a newly joined prime from the offset of its first multiple on and
 // keeps it for the pages that follow.
-void StatoCrivello::Strike(int prime, int offset)
+void StatoSetaccio::Strike(int prime, int offset)
 {
     offset = StrikeOnPage(prime, offset);
     if (prime < PageSize)

@@ -1,0 +1,352 @@
+// Folders in random states, as crashes, other machines, other versions and
+// users' hands leave them: the check, the claims and the repair judge every
+// interval alike, nothing crashes or hangs, and once the user has removed
+// what no run made and the runs in flight have ended, the repair leaves the
+// folder as complete runs leave it, byte for byte.
+
+#include "engine_lists.h"
+#include "environment.h"
+#include "expected_folder.h"
+#include "folder/cartella.h"
+#include "folder/file_names.h"
+#include "folder/regola_proprietario.h"
+#include "folder/scheda_prenotazione.h"
+#include "folder_check.h"
+#include "oracle.h"
+#include "process_identities.h"
+#include "program_child.h"
+#include "sizes/sizes.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using RandomFolders = WorkingFolder;
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t interval = IntervalSize;
+
+// What a record's text and stamp make of its interval.
+enum class Tipo { Left, EndedHere, LiveHere, EarlierBootOld, EarlierBootRecent, ElsewhereOld, ElsewhereFresh, Blank,
+                  Garbled, Folder };
+constexpr int Kinds = 10;
+
+enum class Giudizio { ToRedo, InFlight, InTheWay };
+
+Giudizio Meaning(Tipo kind)
+{
+    switch (kind) {
+    case Tipo::LiveHere:
+    case Tipo::EarlierBootRecent:
+    case Tipo::ElsewhereFresh:
+        return Giudizio::InFlight;
+    case Tipo::Garbled:
+    case Tipo::Folder:
+        return Giudizio::InTheWay;
+    default:
+        return Giudizio::ToRedo;
+    }
+}
+
+void Age(const fs::path& entry)
+{
+    fs::last_write_time(entry, fs::file_time_type::clock::now() - Lease - std::chrono::minutes(1));
+}
+
+// A folder's state as the test made it, and what each part of it means.
+struct Piano {
+    std::set<std::uint64_t> ToRedo;
+    std::set<std::uint64_t> InFlight;
+    std::set<std::uint64_t> Damaged;
+    // Entries that the user removes by hand, for the check to name.
+    std::vector<std::string> UserRemoves;
+    std::vector<std::string> DeadTemporaries;
+    // Runs in flight, to end before the last repair: live here, by their
+    // interval, and elsewhere or after a boot, by their record.
+    std::set<std::uint64_t> LiveHere;
+    std::vector<std::string> Leased;
+    // Where complete runs would leave the marker.
+    std::uint64_t Final = 0;
+    std::string Said;
+};
+
+class Stato {
+public:
+    Stato(std::mt19937_64& random) : Random(random) {}
+
+    Piano Make()
+    {
+        const IdProcesso me = Me();
+        IdProcesso rebooted = me;
+        rebooted.Boot = "00000000-0000-0000-0000-000000000000";
+        IdProcesso elsewhere = me;
+        elsewhere.Host = "un-altro-" + me.Host;
+        const std::string ended = EndedProcessRecord();
+        const IdProcesso endedProcess = ParseRecord(ended).Owner;
+
+        const std::uint64_t intervals = Between(2, 5);
+        const std::uint64_t marker = intervals * interval;
+        WriteCompleteFolder(marker);
+        // The marker's fate first: a folder that loses its marker keeps its
+        // first million, or nothing would tell that runs were there.
+        const int markerFate = static_cast<int>(Between(0, 2));
+        std::uint64_t highest = 0;
+        for (std::uint64_t i = 0; i <= intervals; ++i) {
+            const std::uint64_t m = i * interval;
+            const std::string file = IntervalFileName(m);
+            const bool written = i < intervals;
+            int choice = static_cast<int>(Between(0, 9));
+            if ((choice == 4 && i == 0 && markerFate == 1) || ((choice == 5 || choice == 6) && i == 0) ||
+                (!written && choice < 7))
+                choice = 0;
+            if (written && choice <= 3) {
+                highest = std::max(highest, m + interval);
+            } else if (choice == 4) {
+                fs::remove(file);
+                Note("the file of " + std::to_string(m) + " removed");
+            } else if (choice == 5) {
+                fs::resize_file(file, fs::file_size(file) / 2);
+                Plan.Damaged.insert(m);
+                highest = std::max(highest, m + interval);
+                Note("the file of " + std::to_string(m) + " cut short");
+            } else if (choice == 6) {
+                const std::string renamed = ListFileName(Number(m + 2), false);
+                fs::rename(file, renamed);
+                Plan.UserRemoves.push_back(renamed);
+                Note("the file of " + std::to_string(m) + " renamed");
+            } else if (choice >= 7) {
+                const auto kind = static_cast<Tipo>(Between(0, Kinds - 1));
+                const std::uint64_t generation = std::vector<std::uint64_t>{0, 0, 1, 3}[Between(0, 3)];
+                // A file kept shows its interval claimed, whatever the
+                // record beside it.
+                if (written && Between(0, 1) == 0 && !(i == 0 && markerFate == 1))
+                    fs::remove(file);
+                else if (written)
+                    highest = std::max(highest, m + interval);
+                // Below a taken-over record, a dead generation now and then,
+                // which stands for the interval once the user removes what
+                // stands above it.
+                if (generation > 0 && Between(0, 1) == 0) {
+                    WriteFileBytes(ClaimRecordName(Number(m), generation - 1), ended);
+                    highest = std::max(highest, m + interval);
+                }
+                const std::string record = ClaimRecordName(Number(m), generation);
+                const std::string text = kind == Tipo::Left             ? LeftRecordText()
+                                         : kind == Tipo::EndedHere      ? ended
+                                         : kind == Tipo::LiveHere       ? RecordText(me)
+                                         : kind == Tipo::EarlierBootOld ? RecordText(rebooted)
+                                         : kind == Tipo::EarlierBootRecent ? RecordText(rebooted)
+                                         : kind == Tipo::ElsewhereOld   ? RecordText(elsewhere)
+                                         : kind == Tipo::ElsewhereFresh ? RecordText(elsewhere)
+                                         : kind == Tipo::Garbled        ? std::string("qualcosa\n")
+                                                                        : std::string();
+                if (kind == Tipo::Folder)
+                    fs::create_directory(record);
+                else
+                    WriteFileBytes(record, text);
+                if (kind == Tipo::EarlierBootOld || kind == Tipo::ElsewhereOld || kind == Tipo::Blank)
+                    Age(record);
+                switch (Meaning(kind)) {
+                case Giudizio::ToRedo:
+                    Plan.ToRedo.insert(m);
+                    highest = std::max(highest, m + interval);
+                    break;
+                case Giudizio::InFlight:
+                    Plan.InFlight.insert(m);
+                    highest = std::max(highest, m + interval);
+                    if (kind == Tipo::LiveHere)
+                        Plan.LiveHere.insert(m);
+                    else
+                        Plan.Leased.push_back(record);
+                    break;
+                case Giudizio::InTheWay:
+                    Plan.UserRemoves.push_back(record);
+                    break;
+                }
+                Note("a record of kind " + std::to_string(static_cast<int>(kind)) + ", generation " +
+                     std::to_string(generation) + ", for " + std::to_string(m));
+            }
+        }
+        if (Between(0, 2) == 0) {
+            const std::string name = TemporaryName(IntervalFileName(interval), WriterMark(endedProcess));
+            WriteFileBytes(name, "4\t6\t");
+            Plan.DeadTemporaries.push_back(name);
+            Note("a dead writer's file on its way");
+        }
+        if (Between(0, 2) == 0) {
+            const std::string name = IntervalFileName(interval) + ".nuovo-abc123";
+            WriteFileBytes(name, "4\t6\t");
+            Age(name);
+            Plan.DeadTemporaries.push_back(name);
+            Note("an old file on its way that names no writer");
+        }
+        if (Between(0, 2) == 0) {
+            const std::vector<std::string> strays = {"Zorlanda01.txt", "numeriPrimi3.txt",
+                                                     ClaimRecordName(LastSievableMarker() + numero(1)),
+                                                     ClaimRecordName(numero(interval), HighestGeneration + 1)};
+            const std::string name = strays[Between(0, strays.size() - 1)];
+            WriteFileBytes(name, LeftRecordText());
+            Plan.UserRemoves.push_back(name);
+            Note("a stray " + name);
+        }
+        if (Between(0, 3) == 0) {
+            EXPECT_EQ(mkfifo(ClaimLockFileName().c_str(), 0666), 0);
+            Plan.UserRemoves.push_back(ClaimLockFileName());
+            Note("a FIFO for the claims' lock");
+        }
+        std::uint64_t markerNow = marker;
+        if (markerFate == 1) {
+            fs::remove("ultimo.txt");
+            markerNow = 0;
+            Note("the marker lost");
+        } else if (markerFate == 2) {
+            markerNow = Between(1, intervals - 1) * interval;
+            WriteFileBytes("ultimo.txt", std::to_string(markerNow));
+            Note("the marker set back to " + std::to_string(markerNow));
+        }
+        Plan.Final = std::max(markerNow, highest);
+        return Plan;
+    }
+
+private:
+    std::uint64_t Between(std::uint64_t low, std::uint64_t high)
+    {
+        return std::uniform_int_distribution<std::uint64_t>(low, high)(Random);
+    }
+
+    void Note(const std::string& what) { Plan.Said += "; " + what; }
+
+    std::mt19937_64& Random;
+    Piano Plan;
+};
+
+std::set<std::uint64_t> Markers(const std::vector<IntervalloRegistrato>& intervals)
+{
+    std::set<std::uint64_t> markers;
+    for (const IntervalloRegistrato& i : intervals)
+        markers.insert(i.Marker);
+    return markers;
+}
+
+bool Names(const std::vector<std::string>& lines, const std::string& name)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(name + ":"); });
+}
+
+// The claims of a run, one after another: those that take an interval left
+// behind are held and let go together; the first that claims a new one is
+// undone, as if it never was, and ends them, as does a claim that cannot
+// get past a live run.
+std::set<std::uint64_t> TakenOver(std::vector<std::string>& passedBy)
+{
+    Cartella folder(PosixFileSystem());
+    std::vector<Prenotazione> held;
+    std::set<std::uint64_t> taken;
+    for (bool first = true;; first = false) {
+        const bool hadMarker = fs::exists("ultimo.txt");
+        const std::string marker = hadMarker ? FileBytes("ultimo.txt") : std::string();
+        Prenotazione claim;
+        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
+        // A marker set back behind a live run holds the claims up until
+        // the repair moves it.
+        EXPECT_TRUE(claimed.ok() || claimed.text().find("rimasto indietro") != std::string::npos) << claimed.text();
+        if (first)
+            passedBy = folder.PassedBy();
+        if (!claimed.ok())
+            break;
+        if (!claim.Redone) {
+            fs::remove(ClaimRecordName(claim.Marker));
+            if (hadMarker)
+                WriteFileBytes("ultimo.txt", marker);
+            else
+                fs::remove("ultimo.txt");
+            break;
+        }
+        taken.insert(Exact(claim.Marker));
+        held.push_back(std::move(claim));
+    }
+    return taken;
+}
+
+TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
+{
+    const std::uint64_t seed = FromEnvironment("ZORLANDA_SEED", std::random_device()());
+    const std::uint64_t rounds = FromEnvironment("ZORLANDA_FOLDERS", 3);
+    SCOPED_TRACE("ZORLANDA_SEED=" + std::to_string(seed) + " makes these folders again");
+    std::mt19937_64 random(seed);
+    for (std::uint64_t round = 0; round < rounds; ++round) {
+        Empty();
+        const Piano plan = Stato(random).Make();
+        SCOPED_TRACE("round " + std::to_string(round) + plan.Said);
+
+        RapportoCartella report;
+        ASSERT_TRUE(CheckFolder(PosixFileSystem(), 2, report).ok());
+        const StatoCartella& state = report.State;
+        const std::string text = ReportText(report);
+        EXPECT_EQ(Markers(state.ToRedo), plan.ToRedo) << text;
+        EXPECT_EQ(Markers(state.InFlight), plan.InFlight) << text;
+        for (const std::string& name : plan.UserRemoves)
+            EXPECT_TRUE(Names(state.InTheWay, name)) << name << "\n" << text;
+        for (const std::uint64_t m : plan.Damaged)
+            EXPECT_TRUE(std::any_of(report.Damaged.begin(), report.Damaged.end(),
+                                    [&](const FileDanneggiato& damaged) { return damaged.Marker == m; }))
+                << m << "\n" << text;
+        EXPECT_EQ(std::set<std::string>(state.DeadTemporaries.begin(), state.DeadTemporaries.end()),
+                  std::set<std::string>(plan.DeadTemporaries.begin(), plan.DeadTemporaries.end()))
+            << text;
+
+        // The claims take over what the check calls left to redo, pass by
+        // what it leaves to the user, and remove what it calls dead.
+        std::vector<std::string> passedBy;
+        EXPECT_EQ(TakenOver(passedBy), Markers(state.ToRedo)) << text;
+        for (const std::string& line : state.InTheWay) {
+            if (line.find("non e' il file di un intervallo") == std::string::npos) {
+                EXPECT_NE(std::find(passedBy.begin(), passedBy.end(), line), passedBy.end()) << line;
+            }
+        }
+        for (const std::string& name : plan.DeadTemporaries)
+            EXPECT_FALSE(fs::exists(name)) << name;
+
+        ProgramChild repair({"--ripara", "--paralleli", "2"});
+        EXPECT_EQ(repair.Wait(), plan.UserRemoves.empty() ? 0 : 1) << repair.Out << repair.Err;
+
+        // The user removes what no run made; the runs in flight end.
+        for (const std::string& name : plan.UserRemoves)
+            fs::remove(name);
+        for (const std::uint64_t m : plan.LiveHere) {
+            if (m == 0) {
+                WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+                WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+            } else {
+                WriteFileBytes(IntervalFileName(m), IntervalFileBytes(m));
+            }
+            for (const auto& entry : fs::directory_iterator("."))
+                if (const NomeVoce name = ParseEntryName(entry.path().filename().string());
+                    name.Kind == NomeVoce::Tipo::Record && name.Marker == m)
+                    fs::remove(entry.path());
+        }
+        for (const std::string& record : plan.Leased)
+            if (fs::exists(record))
+                Age(record);
+        ProgramChild again({"--ripara", "--paralleli", "2"});
+        EXPECT_EQ(again.Wait(), 0) << again.Out << again.Err;
+        ProgramChild check({"--verifica"});
+        EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err << "\nafter\n" << again.Out << again.Err;
+        EXPECT_NE(check.Out.find("La cartella e' integra."), std::string::npos) << check.Out;
+        // A lock file that the user removed comes again with the next claim.
+        if (!fs::exists(ClaimLockFileName()))
+            WriteFileBytes(ClaimLockFileName(), "");
+        ExpectFolderComplete(plan.Final);
+    }
+}
+
+}  // namespace
