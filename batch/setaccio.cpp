@@ -1,0 +1,129 @@
+#include "setaccio.h"
+
+#include "sizes/sizes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Numbers sieved at a time: their bytes stay in the processor's cache
+// while every small prime strikes them.
+constexpr std::uint64_t SegmentSize = 1 << 16;
+// The longest text of one number: 20 digits, its TAB and a line end.
+constexpr std::size_t EntryBytes = 23;
+// A run's files hold the numbers up to this far past its marker.
+constexpr std::uint64_t Reach = RunReach - 1;
+
+std::uint64_t SquareRoot(std::uint64_t n)
+{
+    auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (root * root > n)
+        --root;
+    while ((root + 1) * (root + 1) <= n)
+        ++root;
+    return root;
+}
+
+}  // namespace
+
+void Setaccio::StartPrimeFile()
+{
+    Start(2, Reach, true);
+}
+
+void Setaccio::StartFirstMillionFile()
+{
+    Start(4, Reach, false);
+}
+
+void Setaccio::StartIntervalFile(std::uint64_t marker)
+{
+    Start(marker, marker + Reach, false);
+}
+
+void Setaccio::Start(std::uint64_t first, std::uint64_t last, bool primes)
+{
+    First = first;
+    Last = last;
+    Primes = primes;
+    const std::uint64_t root = SquareRoot(last);
+    // Twice as far as asked, so that the rising markers of a check find
+    // them again only now and then.
+    if (root > SmallPrimesUpTo)
+        FindSmallPrimes(std::max(root, 2 * SmallPrimesUpTo));
+    Striking = static_cast<std::size_t>(std::upper_bound(SmallPrimes.begin(), SmallPrimes.end(), root) -
+                                        SmallPrimes.begin());
+    Restart();
+}
+
+void Setaccio::FindSmallPrimes(std::uint64_t upTo)
+{
+    std::vector<unsigned char> struck(upTo + 1, 0);
+    SmallPrimes.clear();
+    for (std::uint64_t n = 2; n <= upTo; ++n) {
+        if (struck[n])
+            continue;
+        SmallPrimes.push_back(static_cast<std::uint32_t>(n));
+        for (std::uint64_t multiple = n * n; multiple <= upTo; multiple += n)
+            struck[multiple] = 1;
+    }
+    SmallPrimesUpTo = upTo;
+}
+
+void Setaccio::Restart()
+{
+    NextMultiple.resize(Striking);
+    for (std::size_t i = 0; i < Striking; ++i) {
+        const std::uint64_t p = SmallPrimes[i];
+        // A prime's own place is not struck: below its square, its smaller
+        // multiples are struck by smaller primes.
+        NextMultiple[i] = std::max(p * p, (First + p - 1) / p * p);
+    }
+    SegmentStart = First;
+    Written = 0;
+}
+
+std::string_view Setaccio::Next()
+{
+    Text.resize(SegmentSize * EntryBytes);
+    Struck.resize(SegmentSize);
+    std::size_t size = 0;
+    while (size == 0 && SegmentStart <= Last) {
+        const std::uint64_t end = std::min(Last, SegmentStart + SegmentSize - 1);
+        SieveSegment(SegmentStart, end);
+        size = WriteSegment(SegmentStart, end);
+        SegmentStart = end + 1;
+    }
+    return {Text.data(), size};
+}
+
+void Setaccio::SieveSegment(std::uint64_t start, std::uint64_t end)
+{
+    std::fill(Struck.begin(), Struck.end(), 0);
+    for (std::size_t i = 0; i < Striking; ++i) {
+        const std::uint64_t p = SmallPrimes[i];
+        std::uint64_t multiple = NextMultiple[i];
+        for (; multiple <= end; multiple += p)
+            Struck[multiple - start] = 1;
+        NextMultiple[i] = multiple;
+    }
+}
+
+std::size_t Setaccio::WriteSegment(std::uint64_t start, std::uint64_t end)
+{
+    char* const text = Text.data();
+    char* out = text;
+    for (std::uint64_t n = start; n <= end; ++n) {
+        if ((Struck[n - start] == 0) != Primes)
+            continue;
+        out = std::to_chars(out, text + Text.size(), n).ptr;
+        *out++ = '\t';
+        if (++Written % 10 == 0) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+    }
+    return static_cast<std::size_t>(out - text);
+}
