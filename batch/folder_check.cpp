@@ -4,11 +4,9 @@
 #include "folder/file_names.h"
 #include "indicatore_verifica.h"
 #include "list_comparison.h"
-#include "lists/element.h"
 #include "progress_line.h"
-#include "run/crivello.h"
 #include "run/posto_esecuzione.h"
-#include "run/proprietario.h"
+#include "setaccio.h"
 #include "sizes/sizes.h"
 #include "terminal.h"
 
@@ -25,34 +23,11 @@
 namespace {
 
 constexpr std::uint64_t IntervalLength = IntervalSize;
-// The share of an interval's check that its sieve takes, for the progress
-// line; the comparison with its file takes the rest.
-constexpr double SieveShare = 0.8;
 
 std::string Range(std::uint64_t first, std::uint64_t last)
 {
     return "da " + std::to_string(first) + " a " + std::to_string(last);
 }
-
-// The engine's reports of its sieve, as a share of the interval's check.
-class ProprietarioVerifica : public Proprietario {
-public:
-    ProprietarioVerifica(IndicatoreVerifica& display, std::size_t worker) : Display(display), Worker(worker) {}
-
-    void ReportProgress(numero, numero end, numero progress) override
-    {
-        const std::uint64_t marker = end.toUnsigned() - IntervalLength;
-        const std::uint64_t sieved = (progress.toUnsigned() + IntervalLength - marker % IntervalLength) % IntervalLength;
-        Display.Advanced(Worker, SieveShare * static_cast<double>(sieved) / IntervalLength);
-    }
-
-    void ReportFailure(stringa) override {}
-    void ReportNotice(stringa) override {}
-
-private:
-    IndicatoreVerifica& Display;
-    const std::size_t Worker;
-};
 
 struct Verifica {
     Verifica(SistemaFile& files, const StatoCartella& found, std::vector<std::uint64_t> intervals, std::size_t workers)
@@ -74,41 +49,35 @@ struct Verifica {
     std::size_t Working = 0;
 };
 
-void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::string& name, const _myElement* list)
+void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::string& name, Setaccio& expected)
 {
-    const std::string fault = ListFileFault(check.Files, name, list, [&](double compared) {
-        check.Display.Advanced(worker, SieveShare + (1 - SieveShare) * compared);
-    });
+    const std::string fault =
+        ListFileFault(check.Files, name, expected, [&](double compared) { check.Display.Advanced(worker, compared); });
     ++check.Checked[job];
     if (!fault.empty())
         check.Damaged[job].push_back(FileDanneggiato{name, fault, check.Intervals[job]});
 }
 
 // One worker's intervals, one after another, while any is left. A worker
-// holds one interval's list at a time.
+// holds one block of an interval's expected bytes at a time.
 void Work(Verifica& check, std::size_t worker)
 {
-    ProprietarioVerifica owner(check.Display, worker);
-    Crivello engine(check.Files);
-    engine.SetOwner(&owner);
+    Setaccio expected;
     for (std::size_t job; (job = check.Next++) < check.Intervals.size();) {
         const std::uint64_t marker = check.Intervals[job];
         check.Display.Started(worker, marker);
         if (marker == 0) {
-            engine.ComputeFirstMillion();
             const std::string primeFile =
                 check.Found.PrimeFile.empty() ? ListFileName(numero(0), true) : check.Found.PrimeFile;
-            CheckFile(check, worker, job, primeFile, engine.Primes);
-            if (check.Found.NonPrimeFile)
-                CheckFile(check, worker, job, ListFileName(numero(0), false), engine.NonPrimes);
-            FreeList(engine.NonPrimes, engine.NonPrimesTail);
-            engine.NonPrimes = engine.NonPrimesTail = nullptr;
+            expected.StartPrimeFile();
+            CheckFile(check, worker, job, primeFile, expected);
+            if (check.Found.NonPrimeFile) {
+                expected.StartFirstMillionFile();
+                CheckFile(check, worker, job, ListFileName(numero(0), false), expected);
+            }
         } else {
-            _myElement* first = nullptr;
-            _myElement* last = nullptr;
-            engine.SieveAfter(numero::fromUnsigned(marker), first, last);
-            CheckFile(check, worker, job, IntervalFileName(marker), first);
-            FreeList(first, last);
+            expected.StartIntervalFile(marker);
+            CheckFile(check, worker, job, IntervalFileName(marker), expected);
         }
         check.Display.Checked(worker);
     }

@@ -40,9 +40,10 @@ struct RapportoCartella {
 };
 
 // Reads the working folder, the process's current folder, and writes
-// nothing to it: the folder's state, and every list file against a sieve of
-// its interval, `parallel` intervals at a time, with a progress line on
-// standard error. Fails only when the folder cannot be listed.
+// nothing to it: the folder's state, and every list file against the
+// check's own sieve of its interval, `parallel` intervals at a time, with a
+// progress line on standard error. Fails only when the folder cannot be
+// listed.
 Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& report);
 
 // The summary and a line for each fault, in Italian.

@@ -1,6 +1,5 @@
 #include "list_comparison.h"
 
-#include "folder/file_formats.h"
 #include "lettore_lista.h"
 
 #include <algorithm>
@@ -11,31 +10,6 @@
 namespace {
 
 constexpr std::size_t BlockBytes = 1024 * 1024;
-
-// The bytes a run writes for the list, a block at a time, as many times
-// over as asked for.
-class ByteLista {
-public:
-    explicit ByteLista(const _myElement* list) : List(list), Node(list), Block(new char[BlockBytes]) {}
-
-    // Empty at the end of the list.
-    std::string_view Next()
-    {
-        return {Block.get(), EncodeList(Node, Count, Block.get(), BlockBytes)};
-    }
-
-    void Restart()
-    {
-        Node = List;
-        Count = 0;
-    }
-
-private:
-    const _myElement* const List;
-    const _myElement* Node;
-    int Count = 0;
-    std::unique_ptr<char[]> Block;
-};
 
 class ByteFile {
 public:
@@ -73,12 +47,11 @@ struct Confronto {
     std::uint64_t FileSize = 0;
 };
 
-Esito Compare(FileAperto& file, const _myElement* list, const std::function<void(double)>& compared, Confronto& result)
+Esito Compare(FileAperto& file, Setaccio& expected, const std::function<void(double)>& compared, Confronto& result)
 {
     if (const Esito sized = file.Size(result.FileSize); !sized.ok())
         return sized;
     const auto fileSize = static_cast<double>(result.FileSize);
-    ByteLista expected(list);
     ByteFile actual(file);
     std::string_view want;
     std::string_view have;
@@ -165,14 +138,14 @@ Esito Scan(SistemaFile& files, const std::string& name, std::uint64_t difference
 
 }  // namespace
 
-std::string ListFileFault(SistemaFile& files, const std::string& name, const _myElement* list,
+std::string ListFileFault(SistemaFile& files, const std::string& name, Setaccio& expected,
                           const std::function<void(double)>& compared)
 {
     std::unique_ptr<FileAperto> file;
     if (const Esito opened = files.OpenForReading(name, false, file); !opened.ok())
         return opened.code() == Esito::Codice::NotFound ? "manca" : Esito::failure("non si legge", opened).text();
     Confronto comparison;
-    if (const Esito read = Compare(*file, list, compared, comparison); !read.ok())
+    if (const Esito read = Compare(*file, expected, compared, comparison); !read.ok())
         return Esito::failure("non si legge", read).text();
     file.reset();
     compared(1);

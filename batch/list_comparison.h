@@ -1,15 +1,15 @@
 #pragma once
 
 #include "folder/sistema_file.h"
-#include "lists/element.h"
+#include "setaccio.h"
 
 #include <functional>
 #include <string>
 
-// Compares a list file with the bytes a run writes for the list, block by
-// block as it reads, so that memory stays bounded whatever the file holds.
-// Gives nothing when the file holds exactly those bytes, or else what is
-// wrong with it, in Italian, in one line. `compared` follows the share of
-// the file read so far, from 0 to 1.
-std::string ListFileFault(SistemaFile& files, const std::string& name, const _myElement* list,
+// Compares a list file with the bytes that `expected`, started on the file,
+// gives for it, block by block as it reads, so that memory stays bounded
+// whatever the file holds. Gives nothing when the file holds exactly those
+// bytes, or else what is wrong with it, in Italian, in one line. `compared`
+// follows the share of the file read so far, from 0 to 1.
+std::string ListFileFault(SistemaFile& files, const std::string& name, Setaccio& expected,
                           const std::function<void(double)>& compared);

@@ -50,13 +50,6 @@ public:
     // Fails when the first million's files could not be written.
     Esito Bootstrap();
 
-    // What a run writes, computed without the working folder. The first
-    // million's primes and non-primes go to Primes and NonPrimes.
-    void ComputeFirstMillion();
-    // The non-primes of the interval after `marker` go to first..last, which
-    // the caller frees with FreeList.
-    void SieveAfter(numero marker, _myElement*& first, _myElement*& last);
-
 private:
     bool ClaimAndSieve(FileNuovo& file);
     // Lets everything go and says that memory ran out.
