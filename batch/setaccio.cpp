@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 // Numbers sieved at a time: their bytes stay in the processor's cache
 // while every small prime strikes them.
 constexpr std::uint64_t SegmentSize = 1 << 16;
-// The longest text of one number: 20 digits, its TAB and a line end.
-constexpr std::size_t EntryBytes = 23;
 // A run's files hold the numbers up to this far past its marker.
 constexpr std::uint64_t Reach = RunReach - 1;
 
@@ -25,6 +24,51 @@ std::uint64_t SquareRoot(std::uint64_t n)
         ++root;
     return root;
 }
+
+// The decimal digits of a number of tens, counted up one at a time: ten
+// numbers in a row share them, and the next ten's cost a carry through
+// the last digits instead of a division per digit.
+class Decine {
+public:
+    // No digits for none.
+    explicit Decine(std::uint64_t tens)
+        : Length(tens == 0 ? 0 : static_cast<std::size_t>(std::to_chars(Digits, Digits + sizeof Digits, tens).ptr - Digits))
+    {
+    }
+
+    void Increment()
+    {
+        std::size_t at = Length;
+        while (at > 0 && Digits[at - 1] == '9')
+            Digits[--at] = '0';
+        if (at > 0) {
+            ++Digits[at - 1];
+        } else {
+            // 99...9 became 00...0: it takes a digit more, 100...0.
+            Digits[Length++] = '0';
+            Digits[0] = '1';
+        }
+    }
+
+    // Writes the digits at `out`, which has Room bytes free, and gives the
+    // end of them: a copy of a fixed size takes a few instructions, one of
+    // the digits' own length a call.
+    char* Write(char* out) const
+    {
+        std::memcpy(out, Digits, Room);
+        return out + Length;
+    }
+
+    static constexpr std::size_t Room = 24;
+
+private:
+    char Digits[Room] = {};
+    std::size_t Length;
+};
+
+// The room one number's text takes at most while it is written: its tens,
+// copied whole, its units, its TAB and a line end.
+constexpr std::size_t EntryBytes = Decine::Room + 4;
 
 }  // namespace
 
@@ -115,14 +159,21 @@ std::size_t Setaccio::WriteSegment(std::uint64_t start, std::uint64_t end)
 {
     char* const text = Text.data();
     char* out = text;
+    Decine tens(start / 10);
+    char units = static_cast<char>('0' + start % 10);
     for (std::uint64_t n = start; n <= end; ++n) {
-        if ((Struck[n - start] == 0) != Primes)
-            continue;
-        out = std::to_chars(out, text + Text.size(), n).ptr;
-        *out++ = '\t';
-        if (++Written % 10 == 0) {
-            *out++ = '\r';
-            *out++ = '\n';
+        if ((Struck[n - start] == 0) == Primes) {
+            out = tens.Write(out);
+            *out++ = units;
+            *out++ = '\t';
+            if (++Written % 10 == 0) {
+                *out++ = '\r';
+                *out++ = '\n';
+            }
+        }
+        if (++units > '9') {
+            units = '0';
+            tens.Increment();
         }
     }
     return static_cast<std::size_t>(out - text);

@@ -41,6 +41,7 @@ TEST(Setaccio, GivesTheBytesOfTheFilesThatRunsWrite)
         Interval("across 3001 squared", 8500000),
         Interval("across 7001 squared", 48600000),
         Interval("across 2^32", 4294000000),
+        Interval("across 10^10, where the numbers take a digit more", 9999500000),
         Interval("across 500009 squared, a prime above 500,000", 250008500000),
         Interval("the last sievable marker", Exact(LastSievableMarker())),
     };
