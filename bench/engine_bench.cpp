@@ -1,5 +1,6 @@
 #include "byte_map_sieve.h"
 #include "run/crivello.h"
+#include "setaccio.h"
 #include "sizes/sizes.h"
 #include "temporary_folder.h"
 
@@ -25,9 +26,10 @@
 #include <vector>
 
 // A run of the engine against a plain byte-map sieve that writes the same
-// bytes for the same interval, at markers from the first million to the top
-// of the engine's range. Marker 0 is the first run, which computes the first
-// million.
+// bytes for the same interval, and against the folder check's own sieve,
+// which gives them to compare with the run's file, at markers from the first
+// million to the top of the engine's range. Marker 0 is the first run, which
+// computes the first million.
 
 extern char** environ;
 
@@ -162,6 +164,76 @@ void AllMarkers(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(RunAgainstByteMap)->Apply(AllMarkers)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Hands `take` each block of bytes that the folder check's sieve gives for
+// the files of the interval after the marker.
+template <class Take>
+void PullCheckSieve(Setaccio& sieve, std::uint64_t marker, Take take)
+{
+    const auto pull = [&] {
+        for (std::string_view block; !(block = sieve.Next()).empty();)
+            take(block);
+    };
+    if (marker == 0) {
+        sieve.StartPrimeFile();
+        pull();
+        sieve.StartFirstMillionFile();
+    } else {
+        sieve.StartIntervalFile(marker);
+    }
+    pull();
+}
+
+// The CPU time of the folder check's sieve giving an interval's bytes against
+// a run's writing them, in pairs as above: what the check's sieve costs per
+// interval beside the engine, the file's reading and comparison left out.
+// One sieve throughout, as a worker of the check keeps its small primes.
+// Time: the check's sieve's CPU time.
+void CheckSieveAgainstRun(benchmark::State& state)
+{
+    const std::uint64_t marker = Marker(state);
+    TemporaryFolder runFolder("bench-check-sieve");
+    Prepare(marker);
+    Setaccio sieve;
+    std::string bytes;
+    CpuOnOwnThread([&] { PullCheckSieve(sieve, marker, [&](std::string_view block) { bytes += block; }); });
+    std::vector<double> sieves;
+    std::vector<double> runs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        std::size_t size = 0;
+        const double sieved =
+            CpuOnOwnThread([&] { PullCheckSieve(sieve, marker, [&](std::string_view block) { size += block.size(); }); });
+        benchmark::DoNotOptimize(size);
+        state.PauseTiming();
+        std::ofstream("ultimo.txt") << marker;
+        const double run = CpuOnOwnThread(OneRun);
+        const std::string written = marker == 0 ? Bytes("numeriPrimi0.txt") + Bytes("Zorlanda0.txt")
+                                                : Bytes("Zorlanda" + std::to_string(marker + 1) + ".txt");
+        if (ratios.empty() && bytes != written) {
+            state.SkipWithError("the check's sieve gives other bytes than the run writes");
+            break;
+        }
+        state.SetIterationTime(sieved);
+        sieves.push_back(sieved);
+        runs.push_back(run);
+        ratios.push_back(sieved / run);
+        state.ResumeTiming();
+    }
+    if (ratios.empty())
+        return;
+    const double low = *std::min_element(ratios.begin(), ratios.end());
+    const double middle = Median(ratios);
+    state.counters["sieve_ms"] = Median(sieves) * 1e3;
+    state.counters["run_ms"] = Median(runs) * 1e3;
+    state.counters["ratio_min"] = low;
+    state.counters["ratio_median"] = middle;
+    summary.push_back("the check's sieve's CPU time over a run's, marker " + std::to_string(marker) + ": min " +
+                      Fixed(low, 2) + ", median " + Fixed(middle, 2) + " (" + Fixed(Median(sieves) * 1e3, 1) +
+                      " ms against " + Fixed(Median(runs) * 1e3, 1) + " ms, " + std::to_string(ratios.size()) +
+                      " pairs)");
+}
+BENCHMARK(CheckSieveAgainstRun)->Apply(AllMarkers)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of a process that makes one run and nothing else.
 // Time: that process's CPU time.
