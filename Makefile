@@ -84,8 +84,9 @@ test: build build-sanitize
 	@echo "Running the tests of the g++ build"
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Ends with the figures to watch: the engine's ratios to the byte-map sieve,
-# and the batch's times and share of the disk's bandwidth.
+# Ends with the figures to watch: the engine's ratios to the byte-map sieve
+# and the check's sieve's to the engine, the batch's times and share of the
+# disk's bandwidth, and the time of the check of the batch's folder.
 bench: configure
 	@echo "Building the benchmarks and the program"
 	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench generatore_zorlanda

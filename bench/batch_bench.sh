@@ -1,6 +1,8 @@
 #!/bin/sh
 # Batches against the disk they write to, with the default settings:
 #   - a folder filled from empty to 10^9 (1000 intervals): its wall time;
+#   - the check of that folder, --verifica --paralleli 2: its wall time, with
+#     the cache dropped first when run as root;
 #   - batches of 40 intervals near 10^10, each in a pair with dd copying the
 #     batch's files one by one with conv=fsync, as the batch syncs each of
 #     its own: the batch's bytes per second as a share of dd's on the same
@@ -26,6 +28,19 @@ end=$(now)
 fill=$(awk "BEGIN { print $end - $start }")
 filled=$(find . -type f -printf '%s\n' | awk '{ bytes += $1 } END { print bytes }')
 
+# Without root the cache stays, but it holds little of the folder: each run
+# gives back the memory of its file once synced.
+cache=warm
+if [ "$(id -u)" = 0 ]; then
+    sync
+    echo 3 > /proc/sys/vm/drop_caches
+    cache=cold
+fi
+start=$(now)
+"$program" --verifica --paralleli 2 > /dev/null 2>&1
+end=$(now)
+check=$(awk "BEGIN { print $end - $start }")
+
 mkdir "$work/high" "$work/copies"
 cd "$work/high"
 cp "$work/fill/numeriPrimi0.txt" "$work/fill/Zorlanda0.txt" .
@@ -50,5 +65,6 @@ set -- $(sed -n "$(((pairs + 1) / 2))p" "$work/shares") "$(head -n 1 "$work/shar
 
 printf 'a folder from empty to 10^9, default settings: %.1f s; its %.1f GB take %.1f s at the median rate of dd below\n' \
     "$fill" "$(awk "BEGIN { print $filled / 1e9 }")" "$(awk "BEGIN { print $filled / 1e6 / $3 }")"
+printf 'the check of that folder, --verifica --paralleli 2, %s cache: %.1f s\n' "$cache" "$check"
 printf 'a batch of 40 intervals near 10^10, default settings: %.0f%% of the bytes per second of dd conv=fsync ' "$1"
 printf 'writing the same files (min %.0f%%; median pair %.0f MB/s against %.0f MB/s; %d pairs)\n' "$4" "$2" "$3" "$pairs"
