@@ -110,7 +110,8 @@ int RunBatch(const RichiestaLotto& request)
         ++batch.Working;
         const auto refused = [&] {
             --batch.Working;
-            batch.Display.Say("Errore: impossibile avviare un altro thread; non inizio altri intervalli.");
+            batch.Display.Say("Errore: impossibile avviare un altro thread (memoria o risorse del sistema "
+                              "insufficienti); non inizio altri intervalli.");
             batch.Failed = true;
             batch.Stop = true;
         };

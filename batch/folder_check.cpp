@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -47,6 +48,7 @@ struct Verifica {
     std::mutex Mutex;
     std::condition_variable Done;
     std::size_t Working = 0;
+    std::atomic<bool> OutOfMemory{false};
 };
 
 void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::string& name, Setaccio& expected)
@@ -60,7 +62,7 @@ void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::
 
 // One worker's intervals, one after another, while any is left. A worker
 // holds one block of an interval's expected bytes at a time.
-void Work(Verifica& check, std::size_t worker)
+void CheckIntervals(Verifica& check, std::size_t worker)
 {
     Setaccio expected;
     for (std::size_t job; (job = check.Next++) < check.Intervals.size();) {
@@ -80,6 +82,17 @@ void Work(Verifica& check, std::size_t worker)
             CheckFile(check, worker, job, IntervalFileName(marker), expected);
         }
         check.Display.Checked(worker);
+    }
+}
+
+void Work(Verifica& check, std::size_t worker)
+{
+    try {
+        CheckIntervals(check, worker);
+    } catch (const std::bad_alloc&) {
+        // The other workers stop too: a check without memory checks nothing.
+        check.OutOfMemory = true;
+        check.Next = check.Intervals.size();
     }
     const std::lock_guard lock(check.Mutex);
     --check.Working;
@@ -122,6 +135,8 @@ Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& 
             ++check.Working;
         } catch (const std::system_error&) {
             break;
+        } catch (const std::bad_alloc&) {
+            break;
         }
     }
     if (threads.empty() && !intervals.empty()) {
@@ -137,6 +152,8 @@ Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& 
     for (std::thread& thread : threads)
         thread.join();
     check.Display.Finish();
+    if (check.OutOfMemory)
+        return Esito::failure("impossibile controllare la cartella", Esito::Codice::NoMemory);
 
     for (std::size_t job = 0; job < intervals.size(); ++job) {
         report.Checked += check.Checked[job];

@@ -62,7 +62,8 @@ bool ListForm(std::string_view name, std::string_view prefix)
         return false;
     name.remove_prefix(prefix.size());
     name.remove_suffix(std::string_view(".txt").size());
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 NomeVoce Stray(std::string why)

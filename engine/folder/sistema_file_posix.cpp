@@ -405,7 +405,10 @@ private:
             struct stat info {};
             if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 return VoceCartella::Tipo::Regular;
-            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+            type = S_ISREG(info.st_mode)   ? DT_REG
+                   : S_ISDIR(info.st_mode) ? DT_DIR
+                   : S_ISLNK(info.st_mode) ? DT_LNK
+                                           : DT_FIFO;
         }
         switch (type) {
         case DT_REG:

@@ -222,4 +222,39 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 1 in ")) << screen[2];
 }
 
+// Short of memory, a batch, a check or a repair ends and says so in Italian,
+// never with an abort, and what a batch cut short is done again later.
+TEST_F(BatchRuns, MemoryRunningOutIsSaidNeverACrash)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limits leave";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limits leave";
+#endif
+#endif
+    const std::vector<std::vector<std::string>> tasks = {
+        {"--intervalli", "2", "--paralleli", "2"}, {"--verifica", "--paralleli", "2"}, {"--ripara"}};
+    for (std::uint64_t megabytes = 300; megabytes >= 40; megabytes -= 20) {
+        for (const auto& task : tasks) {
+            ProgramChild child(task, ProgramChild::Output::Pipes, {}, megabytes << 20);
+            const int status = child.Wait();
+            const std::string what = task[0] + " in " + std::to_string(megabytes) + " MB\n" + child.Out + child.Err;
+            // The system's loader failed before the program began.
+            if (status == 127 && child.Err.find("error while loading shared libraries") != std::string::npos)
+                continue;
+            EXPECT_TRUE(status == 0 || status == 1) << what;
+            EXPECT_EQ(child.Err.find("terminate"), std::string::npos) << what;
+            if (status == 1) {
+                EXPECT_TRUE(child.Err.find("insufficient") != std::string::npos ||
+                            child.Out.find("File controllati:") != std::string::npos)
+                    << what;
+            }
+        }
+    }
+    ProgramChild repair({"--ripara"});
+    EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
+    ExpectFolderComplete(std::stoull(FileBytes("ultimo.txt")));
+}
+
 }  // namespace

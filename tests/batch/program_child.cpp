@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,10 +20,16 @@ namespace {
 // A terminal wide enough that no line the tests look at is cut.
 constexpr unsigned short terminalColumns = 200;
 
-[[noreturn]] void Exec(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+[[noreturn]] void Exec(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                       std::uint64_t memoryLimit)
 {
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         _exit(127);
+    if (memoryLimit > 0) {
+        const rlimit limit{memoryLimit, memoryLimit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(127);
+    }
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
@@ -37,7 +44,7 @@ constexpr unsigned short terminalColumns = 200;
 }  // namespace
 
 ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output output,
-                           const std::filesystem::path& folder)
+                           const std::filesystem::path& folder, std::uint64_t memoryLimit)
     : Command("generatore_zorlanda")
 {
     for (const std::string& argument : arguments)
@@ -49,7 +56,7 @@ ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output out
         Pid = forkpty(&ErrPipe, nullptr, nullptr, &size);
         if (Pid == 0) {
             setenv("TERM", "xterm", 1);
-            Exec(arguments, folder);
+            Exec(arguments, folder, memoryLimit);
         }
         if (Pid < 0)
             throw std::runtime_error("forkpty failed");
@@ -63,7 +70,7 @@ ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output out
     if (Pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        Exec(arguments, folder);
+        Exec(arguments, folder, memoryLimit);
     }
     close(out[1]);
     close(err[1]);

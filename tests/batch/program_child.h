@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,9 +15,10 @@ class ProgramChild {
 public:
     enum class Output { Pipes, Terminal };
 
-    // On a terminal, standard output and standard error share it.
+    // On a terminal, standard output and standard error share it. A memory
+    // limit, in bytes, bounds the program's address space.
     explicit ProgramChild(const std::vector<std::string>& arguments, Output output = Output::Pipes,
-                          const std::filesystem::path& folder = {});
+                          const std::filesystem::path& folder = {}, std::uint64_t memoryLimit = 0);
     ~ProgramChild();
     ProgramChild(const ProgramChild&) = delete;
     ProgramChild& operator=(const ProgramChild&) = delete;
