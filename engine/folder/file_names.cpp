@@ -89,6 +89,10 @@ NomeVoce ParseListName(std::string_view name)
         entry.Kind = NomeVoce::Tipo::PrimeList;
         return entry;
     }
+    // The interval after marker 0 is the first million, whose file is
+    // "Zorlanda0.txt": no run writes "Zorlanda1.txt".
+    if (n == numero(1))
+        return Stray(NotAName);
     entry.Kind = NomeVoce::Tipo::NonPrimeList;
     entry.Marker = n == numero(0) ? 0 : (n - numero(1)).toUnsigned();
     if (n > LastSievableMarker() + numero(1))

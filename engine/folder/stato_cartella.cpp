@@ -72,7 +72,8 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
         const bool blocked = !interval.Blocked.empty();
         if (onTheMillions && (blocked || interval.Held() || interval.Listed))
             covered.push_back({m + 1, m + IntervalLength});
-        if (onTheMillions && (interval.Held() || interval.Listed))
+        // A record that blocks an interval is no run's, and shows nothing.
+        if (onTheMillions && ((interval.Held() && !blocked) || interval.Listed))
             claimedEnd = std::max(claimedEnd, m + IntervalLength);
         if (blocked) {
             continue;

@@ -398,6 +398,7 @@ TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
         {ListFileName(LastSievableMarker() + numero(2), false), Tipo::Stray, 0, beyond},
         {"Zorlanda99999999999999999999.txt", Tipo::Stray, 0, notAName},
         {"Zorlanda01.txt", Tipo::Stray, 0, notAName},
+        {"Zorlanda1.txt", Tipo::Stray, 0, notAName},
         {"numeriPrimi5.txt", Tipo::Stray, 0, notAName},
         {"Zorlanda.txt", Tipo::Other, 0, ""},
         {"Zorlanda1.txt~", Tipo::Other, 0, ""},

@@ -1,8 +1,12 @@
-// Arbitrary bytes as the marker file and as the prime list file: reading
-// them never crashes, and the primes a run goes on with are always right.
+// Arbitrary bytes as the marker file, as the prime list file, as a name in
+// the working folder and as a claim record's text: reading them never
+// crashes, every number read is within its bounds, and the primes a run goes
+// on with are always right.
 
 #include "folder/cartella.h"
 #include "folder/file_formats.h"
+#include "folder/file_names.h"
+#include "folder/scheda_prenotazione.h"
 #include "lists/element.h"
 #include "run/crivello.h"
 #include "sizes/sizes.h"
@@ -65,6 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ending == '\0')
             break;
     }
+
+    // A name stands for an interval a run can sieve, in a generation a run
+    // makes, and is the very name the program gives it: no second name
+    // stands for one record or list file.
+    const NomeVoce entry = ParseEntryName(line);
+    if (entry.Kind == NomeVoce::Tipo::Record &&
+        (entry.Marker > LastSievableMarker().toUnsigned() || entry.Generation > HighestGeneration ||
+         ClaimRecordName(numero::fromUnsigned(entry.Marker), entry.Generation) != line))
+        std::abort();
+    if (entry.Kind == NomeVoce::Tipo::NonPrimeList &&
+        (entry.Marker > LastSievableMarker().toUnsigned() || IntervalFileName(entry.Marker) != line))
+        std::abort();
+    const SchedaPrenotazione record = ParseRecord(line);
+    if (record.Named && record.Owner.Host.empty())
+        std::abort();
 
     // A marker is taken only when it is one number, which is never negative.
     WriteBytes("ultimo.txt", data, size);
