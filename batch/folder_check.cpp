@@ -165,9 +165,10 @@ Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& 
 std::string ReportText(const RapportoCartella& report)
 {
     const StatoCartella& state = report.State;
-    std::string text = state.MarkerFault.empty()
-                           ? MarkerFileName() + ": intervalli richiesti fino a " + std::to_string(state.Marker) + ".\n"
-                           : state.MarkerFault + ".\n";
+    std::string text = !state.MarkerFault.empty() ? state.MarkerFault + ".\n"
+                       : state.MarkerMissing ? MarkerFileName() + ": manca, nessun intervallo richiesto.\n"
+                                             : MarkerFileName() + ": intervalli richiesti fino a " +
+                                                   std::to_string(state.Marker) + ".\n";
     text += "File controllati: " + std::to_string(report.Checked) +
             ", integri: " + std::to_string(report.Checked - report.Damaged.size()) +
             ", danneggiati: " + std::to_string(report.Damaged.size()) +
@@ -175,8 +176,8 @@ std::string ReportText(const RapportoCartella& report)
             ", in corso: " + std::to_string(state.InFlight.size()) +
             ", da rifare: " + std::to_string(state.ToRedo.size()) + ".\n";
     if (state.MarkerWanted > 0 && state.MarkerMissing)
-        text += MarkerFileName() + " manca, ma la cartella ha intervalli fino a " + std::to_string(state.MarkerWanted) +
-                ": le prossime esecuzioni ricomincerebbero da 0.\n";
+        text += "La cartella ha intervalli fino a " + std::to_string(state.MarkerWanted) +
+                ": senza " + MarkerFileName() + " le prossime esecuzioni ricomincerebbero da 0.\n";
     else if (state.MarkerWanted > 0)
         text += MarkerFileName() + " segna " + std::to_string(state.Marker) + ", ma la cartella ha intervalli fino a " +
                 std::to_string(state.MarkerWanted) + ": le prossime esecuzioni li rifarebbero.\n";

@@ -242,7 +242,7 @@ TEST_F(FolderCheck, MarkerBehindTheFilesIsNamedAndRestored)
         std::string said;
     } cases[] = {
         {"lost", [] { std::filesystem::remove("ultimo.txt"); },
-         "ultimo.txt manca, ma la cartella ha intervalli fino a 3000000: le prossime esecuzioni ricomincerebbero da 0."},
+         "La cartella ha intervalli fino a 3000000: senza ultimo.txt le prossime esecuzioni ricomincerebbero da 0."},
         {"set back", [] { WriteFileBytes("ultimo.txt", std::to_string(IntervalSize)); },
          "ultimo.txt segna 1000000, ma la cartella ha intervalli fino a 3000000: le prossime esecuzioni li rifarebbero."},
         {"lost, a file missing below the others", [] {
