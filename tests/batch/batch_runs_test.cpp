@@ -194,19 +194,21 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | ")) << screen[0];
     EXPECT_TRUE(screen[1].starts_with("Intervalli scritti: 3 su 3 in ")) << screen[1];
 
-    // A folder under the next interval's file name: the run passes it by,
-    // says so, and writes the interval after it.
+    // A folder under the next interval's file name: the runs pass it by,
+    // say so, and write the intervals after it.
     const std::string next = ListFileName(numero(3 * IntervalSize + 1), false);
     std::filesystem::create_directory(next);
-    ProgramChild passing({"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
+    ProgramChild passing({"--intervalli", "2", "--paralleli", "1"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(passing.Wait(), 0) << passing.Err;
     screen = Screen(passing.Err);
+    // Once, though both runs pass it by.
     ASSERT_EQ(screen.size(), 3u) << passing.Err;
     EXPECT_EQ(screen[0], "Attenzione: " + next + ": non e' un file regolare; nessuna esecuzione l'ha fatto, va tolto a "
                          "mano.");
-    EXPECT_TRUE(screen[1].starts_with("1/1 intervalli | ")) << screen[1];
-    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 1 su 1 in ")) << screen[2];
+    EXPECT_TRUE(screen[1].starts_with("2/2 intervalli | ")) << screen[1];
+    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 2 su 2 in ")) << screen[2];
     ExpectIntervalFile(4 * IntervalSize);
+    ExpectIntervalFile(5 * IntervalSize);
 
     // A marker that cannot be read: the run fails and says why.
     std::filesystem::remove(next);

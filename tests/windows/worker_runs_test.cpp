@@ -116,6 +116,31 @@ TEST_F(WorkerRuns, RunThatFailsSaysWhyInABox)
     EXPECT_EQ(MainWindow().findChild<QMessageBox*>(), nullptr);
 }
 
+// An entry that no run made is told in a box once while the program runs,
+// however many runs pass it by, and the runs go on.
+TEST_F(WorkerRuns, EntryNoRunMadeIsToldOnceInABox)
+{
+    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+    WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+    std::ofstream("ultimo.txt") << IntervalSize;
+    std::ofstream("Zorlanda01.txt") << "4\t";
+    testing::internal::CaptureStderr();
+    for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
+        Choose(CM_NUOVOINTERVALLO1);
+        const std::string& expected = IntervalFileBytes(m);
+        EXPECT_TRUE(SameBytes(Finished(IntervalFileName(m), expected.size()), expected));
+    }
+    Settle();
+    const std::string told = testing::internal::GetCapturedStderr();
+    const QList<QMessageBox*> boxes = MainWindow().findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1) << told;
+    EXPECT_TRUE(boxes[0]->text().startsWith("Attenzione: Zorlanda01.txt: ")) << boxes[0]->text().toStdString();
+    // The toolkit may add notes of its own.
+    EXPECT_EQ(told.find("Attenzione: "), told.rfind("Attenzione: ")) << told;
+    EXPECT_NE(told.find("Attenzione: Zorlanda01.txt: "), std::string::npos) << told;
+    boxes[0]->button(QMessageBox::Ok)->click();
+}
+
 // Exit and the close box end the whole program at once, while runs work,
 // with status 0 and without a sanitizer report on the way out.
 class ProgramExit : public ::testing::TestWithParam<bool> {};
