@@ -89,10 +89,9 @@ private:
             Survey.MarkerPresent = true;
             break;
         case NomeVoce::Tipo::ClaimLock:
-            if (!regular) {
-                Survey.ClaimLockUsable = false;
+            // Passed by: the records alone keep claims apart.
+            if (!regular)
                 Survey.Foreign.push_back({entry.Name, NotRegular});
-            }
             break;
         case NomeVoce::Tipo::PrimeList:
             if (folder)

@@ -42,9 +42,6 @@ struct Ricognizione {
     bool MarkerPresent = false;
     // The prime list file, under either first letter; empty when none.
     std::string PrimeFile;
-    // Whether the claims can lock their lock file: one that is no regular
-    // file is passed by, and the records alone keep claims apart.
-    bool ClaimLockUsable = true;
     // By marker: every interval that a list file or a record stands for,
     // or that an entry blocks.
     std::map<std::uint64_t, IntervalloCartella> Intervals;
