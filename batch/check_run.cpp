@@ -36,7 +36,7 @@ int RunCheck(const RichiestaLotto& request)
     if (!Check(request, report))
         return EXIT_FAILURE;
     if (report.Repairable())
-        Print("--ripara rifa' gli intervalli danneggiati e quelli mancanti.\n");
+        Print("--ripara rifà gli intervalli danneggiati e quelli mancanti.\n");
     return report.Sound() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
@@ -55,7 +55,7 @@ int RunRepair(const RichiestaLotto& request)
     if (!state.DeadTemporaries.empty()) {
         if (const Esito removed = folder.RemoveDeadTemporaries(); !removed.ok())
             return failed(removed);
-        Print("Tolti i file lasciati a meta'.\n");
+        Print("Tolti i file lasciati a metà.\n");
     }
     if (state.MarkerWanted > 0) {
         if (const Esito restored = folder.RestoreMarker(numero::fromUnsigned(state.MarkerWanted)); !restored.ok())

@@ -187,18 +187,18 @@ std::string ReportText(const RapportoCartella& report)
         text += "Buco: nessun file contiene i numeri " + Range(gap.First, gap.Last) + ".\n";
     for (const IntervalloRegistrato& in : state.InFlight)
         text += "In corso: l'intervallo " + IntervalName(in.Marker) + " (" + in.Record +
-                "); se nessuno ci lavora piu', una prossima esecuzione lo rifara'.\n";
+                "); se nessuno ci lavora più, una prossima esecuzione lo rifarà.\n";
     for (const IntervalloRegistrato& left : state.ToRedo)
         text += "Da rifare: l'intervallo " + IntervalName(left.Marker) + " (" + left.Record +
-                "); una prossima esecuzione lo rifara'.\n";
+                "); una prossima esecuzione lo rifarà.\n";
     for (const std::string& name : state.DeadTemporaries)
-        text += name + ": lasciato a meta' da un'esecuzione finita, va tolto.\n";
+        text += name + ": lasciato a metà da un'esecuzione finita, va tolto.\n";
     for (const std::string& entry : state.InTheWay)
         text += entry + ", va tolto a mano.\n";
     if (!state.MarkerFault.empty())
         text += MarkerFileName() + " va corretto a mano: deve contenere solo l'ultimo numero dell'ultimo "
                 "intervallo richiesto.\n";
     else if (report.Sound())
-        text += "La cartella e' integra.\n";
+        text += "La cartella è integra.\n";
     return text;
 }

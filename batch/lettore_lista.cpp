@@ -86,7 +86,7 @@ void LettoreLista::End()
     if (Faulty())
         return;
     if (Next == Atteso::Digit)
-        Fail(Offset - 1, "finisce a meta' di un numero");
+        Fail(Offset - 1, "finisce a metà di un numero");
     else if (Next == Atteso::Cr)
         Fail(Offset - 1, "finisce senza l'a capo dopo il decimo numero della riga");
     else if (Next == Atteso::Lf)

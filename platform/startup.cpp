@@ -66,7 +66,7 @@ int StartWindowProgram(int argc, char* argv[])
 {
     program = std::filesystem::path(argv[0]).filename().string();
     if (!displayAvailable()) {
-        sayNoWindow("nessun display (ne' DISPLAY ne' WAYLAND_DISPLAY e' impostato)");
+        sayNoWindow("nessun display (né DISPLAY né WAYLAND_DISPLAY è impostato)");
         return 1;
     }
     ProvideRuntimeFolder();

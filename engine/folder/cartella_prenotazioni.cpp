@@ -198,7 +198,7 @@ Esito Cartella::CheckMount()
     Montaggio mount;
     const Esito found = Files->FolderMount(mount);
     if (found.code() == Esito::Codice::NotFound)
-        return Esito::failure("la cartella di lavoro non esiste piu'");
+        return Esito::failure("la cartella di lavoro non esiste più");
     if (!found.ok())
         return Esito::failure("impossibile leggere la tabella dei mount", found);
     const std::string how = LocksKeptToEachClient(mount);
@@ -303,7 +303,7 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
             next = next + numero(IntervalSize);
         if (next > highest)
             return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
-                                   ": l'intervallo successivo e' oltre la portata del crivello");
+                                   ": l'intervallo successivo è oltre la portata del crivello");
         const Esito claimed = NewClaim(next, 0, me, claim);
         if (claimed.ok()) {
             // The marker read before may be old by now: the record of an
@@ -349,7 +349,7 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
     if (const auto next = found.Intervals.find(marker.toUnsigned());
         next != found.Intervals.end() && next->second.InFlight())
         return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
-                               ", ma l'intervallo dopo e' gia' in corso: ultimo.txt e' rimasto indietro, e --ripara "
+                               ", ma l'intervallo dopo è già in corso: ultimo.txt è rimasto indietro, e --ripara "
                                "lo rimette a posto");
     return Esito::failure("impossibile richiedere un intervallo: troppe esecuzioni lo richiedono insieme");
 }

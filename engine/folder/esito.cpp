@@ -24,7 +24,7 @@ std::string Esito::text() const
     // Said the same of a folder, a FIFO or a link: the system's own texts
     // for those speak of other things.
     if (kind == Codice::NotRegular)
-        return what + " (non e' un file regolare)";
+        return what + " (non è un file regolare)";
     if (kind == Codice::NoMemory)
         return what + " (memoria insufficiente)";
     return errorNumber == 0 ? what : what + " (" + Reason(errorNumber) + ")";

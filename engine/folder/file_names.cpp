@@ -17,7 +17,7 @@ const std::string Letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY
 const std::string RecordPrefix = "intervallo-";
 const std::string RecordSuffix = ".in-corso";
 const std::string BeyondReach = "oltre l'ultimo intervallo che il crivello calcola";
-const std::string NotAName = "non e' un nome che il programma da' ai suoi file";
+const std::string NotAName = "non è un nome che il programma dà ai suoi file";
 
 std::string Text(numero n)
 {

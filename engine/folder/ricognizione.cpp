@@ -13,7 +13,7 @@ namespace {
 // A run's record holds about 150 bytes.
 constexpr std::size_t RecordBound = 1024;
 
-const std::string NotRegular = "non e' un file regolare";
+const std::string NotRegular = "non è un file regolare";
 
 // A record, or a file on its way to becoming one, as its text reads.
 Esito ReadRecord(SistemaFile& files, const std::string& name, std::unique_ptr<FileAperto>& file,
@@ -144,7 +144,7 @@ private:
             SchedaPrenotazione record;
             Esito judged = ReadRecord(Files, name, file, record);
             if (judged.ok() && record.Garbled()) {
-                interval.Blocked = name + ": non e' una richiesta scritta da un'esecuzione";
+                interval.Blocked = name + ": non è una richiesta scritta da un'esecuzione";
                 return;
             }
             bool gone = false;

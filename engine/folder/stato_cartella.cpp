@@ -26,7 +26,7 @@ std::string MarkerFault(Cartella& folder, std::uint64_t& marker)
     if (read > LastSievableMarker() + numero(IntervalSize))
         return MarkerFileName() + " segna " + Text(marker) + ", oltre l'ultimo intervallo che il crivello calcola";
     if (marker % IntervalLength != 0)
-        return MarkerFileName() + " segna " + Text(marker) + ", che non e' la fine di un milione";
+        return MarkerFileName() + " segna " + Text(marker) + ", che non è la fine di un milione";
     return {};
 }
 
@@ -82,7 +82,7 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
             (interval.OwnerGone ? state.ToRedo : state.InFlight).push_back({m, record});
         } else if (interval.Listed && !onTheMillions) {
             state.InTheWay.push_back(IntervalFileName(m) +
-                                     ": non e' il file di un intervallo della cartella, che ne comincia uno dopo "
+                                     ": non è il file di un intervallo della cartella, che ne comincia uno dopo "
                                      "ogni milione");
         } else if (interval.Listed) {
             if (m == 0)

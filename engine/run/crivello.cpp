@@ -25,7 +25,7 @@ void Crivello::Unfinished(const Esito& failure) const
     // Named as the progress window names it: the first million from 0.
     const numero first = LastClaimed == numero(0) ? numero(0) : LastClaimed + numero(1);
     Complain(failure.text() + "; l'intervallo " + Text(first) + "  -  " + Text(LastClaimed + numero(IntervalSize)) +
-             " verra' rifatto da una prossima esecuzione.");
+             " verrà rifatto da una prossima esecuzione.");
 }
 
 bool Crivello::Run()

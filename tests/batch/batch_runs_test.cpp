@@ -80,7 +80,7 @@ TEST_F(BatchRuns, RemovedFolderStopsTheBatch)
     std::filesystem::remove_all(folder_);
     ProgramChild batch({"--intervalli", "3"});
     EXPECT_EQ(batch.Wait(), 1) << batch.Err;
-    EXPECT_NE(batch.Err.find("la cartella di lavoro non esiste piu'"), std::string::npos) << batch.Err;
+    EXPECT_NE(batch.Err.find("la cartella di lavoro non esiste più"), std::string::npos) << batch.Err;
     EXPECT_FALSE(std::filesystem::exists(folder_));
 }
 
@@ -203,7 +203,7 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     screen = Screen(passing.Err);
     // Once, though both runs pass it by.
     ASSERT_EQ(screen.size(), 3u) << passing.Err;
-    EXPECT_EQ(screen[0], "Attenzione: " + next + ": non e' un file regolare; nessuna esecuzione l'ha fatto, va tolto a "
+    EXPECT_EQ(screen[0], "Attenzione: " + next + ": non è un file regolare; nessuna esecuzione l'ha fatto, va tolto a "
                          "mano.");
     EXPECT_TRUE(screen[1].starts_with("2/2 intervalli | ")) << screen[1];
     EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 2 su 2 in ")) << screen[2];

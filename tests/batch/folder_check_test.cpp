@@ -91,7 +91,7 @@ TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
         EXPECT_NE(check.Out.find("File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0."),
                   std::string::npos)
             << check.Out;
-        EXPECT_NE(check.Out.find("La cartella e' integra."), std::string::npos) << check.Out;
+        EXPECT_NE(check.Out.find("La cartella è integra."), std::string::npos) << check.Out;
         EXPECT_EQ(Snapshot(), before);
     }
     // On a terminal, the batch's progress line stands above the report.
@@ -101,7 +101,7 @@ TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
     ASSERT_EQ(screen.size(), 4u) << shown.Err;
     EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | nessuno in corso | ")) << screen[0];
     EXPECT_EQ(screen[1], "ultimo.txt: intervalli richiesti fino a 3000000.");
-    EXPECT_EQ(screen[3], "La cartella e' integra.");
+    EXPECT_EQ(screen[3], "La cartella è integra.");
 
     ProgramChild repair({"--ripara"});
     EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
@@ -180,7 +180,7 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
              std::filesystem::remove(last);
              std::filesystem::create_directory(last);
          },
-         last + ": non e' un file regolare, va tolto a mano."},
+         last + ": non è un file regolare, va tolto a mano."},
     };
     // A repaired folder is, byte for byte, the sound folder of its size: that
     // the check passes it is shown once for each size.
@@ -374,7 +374,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         EXPECT_NE(check.Out.find("\nDa rifare: l'intervallo 2000001  -  3000000 (" + std::string(record) + ")"),
                   std::string::npos)
             << what << "\n" << check.Out;
-        EXPECT_EQ(check.Out.find("La cartella e' integra."), std::string::npos) << what << "\n" << check.Out;
+        EXPECT_EQ(check.Out.find("La cartella è integra."), std::string::npos) << what << "\n" << check.Out;
 
         ProgramChild repair({"--ripara"});
         EXPECT_EQ(repair.Wait(), 0) << what << "\n" << repair.Out << repair.Err;

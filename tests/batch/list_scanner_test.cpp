@@ -22,7 +22,7 @@ TEST(LettoreLista, NamesTheFirstFaultWithItsByteAndLine)
         {"4\t6\t", ""},
         {tenNumbers, ""},
         {tenNumbers + "20\t21\t", ""},
-        {"4\t6", "al byte 3 (riga 1): finisce a meta' di un numero"},
+        {"4\t6", "al byte 3 (riga 1): finisce a metà di un numero"},
         {"4\t06\t", "al byte 3 (riga 1): un numero comincia con uno zero"},
         {"4\t\t6\t", "al byte 3 (riga 1): un TAB senza numero"},
         {"4\t6 \t", "al byte 4 (riga 1): carattere inatteso ' '"},

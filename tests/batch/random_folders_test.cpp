@@ -309,7 +309,7 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         std::vector<std::string> passedBy;
         EXPECT_EQ(TakenOver(passedBy), Markers(state.ToRedo)) << text;
         for (const std::string& line : state.InTheWay) {
-            if (line.find("non e' il file di un intervallo") == std::string::npos) {
+            if (line.find("non è il file di un intervallo") == std::string::npos) {
                 EXPECT_NE(std::find(passedBy.begin(), passedBy.end(), line), passedBy.end()) << line;
             }
         }
@@ -341,7 +341,7 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         EXPECT_EQ(again.Wait(), 0) << again.Out << again.Err;
         ProgramChild check({"--verifica"});
         EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err << "\nafter\n" << again.Out << again.Err;
-        EXPECT_NE(check.Out.find("La cartella e' integra."), std::string::npos) << check.Out;
+        EXPECT_NE(check.Out.find("La cartella è integra."), std::string::npos) << check.Out;
         // A lock file that the user removed comes again with the next claim.
         if (!fs::exists(ClaimLockFileName()))
             WriteFileBytes(ClaimLockFileName(), "");

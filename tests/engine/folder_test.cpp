@@ -379,7 +379,7 @@ TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
     const std::string pastEnd = std::to_string(IntervalSize + 1);
     const std::string beforeEnd = std::to_string(IntervalSize - 1);
     const std::string beyond = "oltre l'ultimo intervallo";
-    const std::string notAName = "non e' un nome";
+    const std::string notAName = "non è un nome";
     const std::string tooHigh = "generazione oltre";
     const struct {
         std::string name;

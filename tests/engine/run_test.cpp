@@ -325,7 +325,7 @@ TEST_F(WorkerRun, RemovedFolderStopsTheRuns)
     RecordingOwner owner;
     EXPECT_FALSE(RunOnce(&owner));
     ASSERT_EQ(owner.Failures().size(), 1u);
-    EXPECT_NE(owner.Failures()[0].find("la cartella di lavoro non esiste piu'"), std::string::npos)
+    EXPECT_NE(owner.Failures()[0].find("la cartella di lavoro non esiste più"), std::string::npos)
         << owner.Failures()[0];
     EXPECT_FALSE(std::filesystem::exists(folder_));
 }
@@ -419,7 +419,7 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         EXPECT_NE(failures[0].find(Reason(fault.error)), std::string::npos) << failures[0];
         const std::string interval = std::to_string(marker == 0 ? 0 : marker + 1) + "  -  " +
                                      std::to_string(marker + IntervalSize);
-        EXPECT_NE(failures[0].find("; l'intervallo " + interval + " verra' rifatto"), std::string::npos)
+        EXPECT_NE(failures[0].find("; l'intervallo " + interval + " verrà rifatto"), std::string::npos)
             << failures[0];
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
         expectedFiles.insert(expectedFiles.end(), written.begin(), written.end());

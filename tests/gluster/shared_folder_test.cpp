@@ -85,7 +85,7 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
     const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
-                             ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella e' integra.\n"),
+                             ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella è integra.\n"),
               std::string::npos)
         << check.Out;
     ExpectFolderComplete(marker);

@@ -224,10 +224,10 @@ TEST_F(MessageBoxes, LongTextsAreBrokenAtSpaces)
         {"Errore: impossibile avviare un nuovo intervallo; il sistema. Basta.",
          {"Errore: impossibile avviare un nuovo intervallo; il sistema.", "Basta."}},
         {"Errore: impossibile scrivere Zorlanda3000001.txt (Spazio esaurito sul device); l'intervallo "
-         "3000001  -  4000000 verra' rifatto da una prossima esecuzione.",
+         "3000001  -  4000000 verrà rifatto da una prossima esecuzione.",
          {"Errore: impossibile scrivere Zorlanda3000001.txt (Spazio",
-          "esaurito sul device); l'intervallo 3000001  -  4000000",
-          "verra' rifatto da una prossima esecuzione."}},
+          "esaurito sul device); l'intervallo 3000001  -  4000000 verrà",
+          "rifatto da una prossima esecuzione."}},
         {"impossibile aprire /srv/calcoli/zorlanda/cartella-condivisa-di-tutte-le-macchine/ultimo.txt "
          "(È una directory)",
          {"impossibile aprire",

@@ -41,7 +41,7 @@ TEST(StartUp, WithoutAWindowSystemSaysWhyInOneItalianLine)
         const char* settings;
         const char* why;
     } cases[] = {
-        {"", "nessun display (ne' DISPLAY ne' WAYLAND_DISPLAY e' impostato)"},
+        {"", "nessun display (né DISPLAY né WAYLAND_DISPLAY è impostato)"},
         {"DISPLAY=:999", "il display \":999\" non risponde"},
         {"DISPLAY=:999 QT_QPA_PLATFORM=xcb", "il display \":999\" non risponde"},
         {"WAYLAND_DISPLAY=wayland-999", "il sistema delle finestre non si avvia"},
