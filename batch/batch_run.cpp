@@ -9,16 +9,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <system_error>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int InterruptedStatus = 130;
+// As a shell tells a program that a signal ended: 130 for Ctrl+C, 143 for
+// SIGTERM.
+int InterruptedStatus(int signal)
+{
+    return 128 + signal;
+}
+
+// What the user sends again to end the batch at once.
+const char* Again(int signal)
+{
+    return signal == SIGINT ? "un altro Ctrl+C" : "un altro SIGTERM";
+}
 
 struct Lotto {
     const std::uint64_t Intervals;
@@ -126,20 +139,20 @@ int RunBatch(const RichiestaLotto& request)
         }
     }
 
-    bool interrupted = false;
+    int interrupted = 0;
     while (batch.Working > 0) {
-        if (interrupts.Arrived(std::chrono::milliseconds(250))) {
-            if (interrupted) {
+        if (const int signal = interrupts.Arrived(std::chrono::milliseconds(250)); signal != 0) {
+            if (interrupted != 0) {
                 batch.Display.Finish();
                 batch.Display.Say("Interrotto subito: gli intervalli in corso saranno rifatti da una prossima "
                                   "esecuzione.");
-                std::_Exit(InterruptedStatus);
+                std::_Exit(InterruptedStatus(signal));
             }
-            interrupted = true;
+            interrupted = signal;
             batch.Stop = true;
             batch.Display.Stopping();
-            batch.Display.Say("Interruzione: non inizio altri intervalli e finisco quelli in corso; un altro "
-                              "Ctrl+C esce subito.");
+            batch.Display.Say(std::string("Interruzione: non inizio altri intervalli e finisco quelli in corso; ") +
+                              Again(signal) + " esce subito.");
         }
         batch.Display.Redraw();
     }
@@ -148,5 +161,6 @@ int RunBatch(const RichiestaLotto& request)
     batch.Display.Finish();
     if (batch.Failed)
         return EXIT_FAILURE;
-    return batch.Display.WrittenCount() == request.Intervals ? EXIT_SUCCESS : InterruptedStatus;
+    return interrupted != 0 && batch.Display.WrittenCount() < request.Intervals ? InterruptedStatus(interrupted)
+                                                                                : EXIT_SUCCESS;
 }

@@ -44,7 +44,7 @@ int RunRepair(const RichiestaLotto& request)
 {
     RapportoCartella report;
     // Without a marker to go by, the runs would claim from the wrong place.
-    if (!Check(request, report) || !report.State.MarkerFault.empty())
+    if (!Check(request, report) || !report.State.MarkerFault.empty() || report.State.Empty())
         return EXIT_FAILURE;
     const StatoCartella& state = report.State;
     Cartella folder(PosixFileSystem());

@@ -195,6 +195,9 @@ std::string ReportText(const RapportoCartella& report)
         text += name + ": lasciato a metà da un'esecuzione finita, va tolto.\n";
     for (const std::string& entry : state.InTheWay)
         text += entry + ", va tolto a mano.\n";
+    if (state.Empty())
+        text += "Nella cartella non c'è niente da controllare: né " + MarkerFileName() +
+                " né file di numeri o richieste del programma.\n";
     if (!state.MarkerFault.empty())
         text += MarkerFileName() + " va corretto a mano: deve contenere solo l'ultimo numero dell'ultimo "
                 "intervallo richiesto.\n";

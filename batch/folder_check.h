@@ -24,7 +24,9 @@ struct RapportoCartella {
     std::uint64_t Checked = 0;
     std::vector<FileDanneggiato> Damaged;
 
-    bool Sound() const { return State.Sound() && Damaged.empty(); }
+    // A folder with nothing to check is not called sound: it is most likely
+    // not the folder the user meant.
+    bool Sound() const { return State.Sound() && Damaged.empty() && !State.Empty(); }
     // The intervals to do again, ascending, each once: the damaged ones and
     // those that the gaps fall in.
     std::vector<numero> Redo() const;

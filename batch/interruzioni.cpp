@@ -23,14 +23,14 @@ Interruzioni::~Interruzioni()
     close(WakeEvents);
 }
 
-bool Interruzioni::Arrived(std::chrono::milliseconds wait)
+int Interruzioni::Arrived(std::chrono::milliseconds wait)
 {
     // A descriptor the system could not make is left out of the wait.
     pollfd events[] = {{SignalEvents, POLLIN, 0}, {WakeEvents, POLLIN, 0}};
     if (poll(events, 2, static_cast<int>(wait.count())) <= 0 || !(events[0].revents & POLLIN))
-        return false;
+        return 0;
     signalfd_siginfo signal{};
-    return read(SignalEvents, &signal, sizeof signal) == sizeof signal;
+    return read(SignalEvents, &signal, sizeof signal) == sizeof signal ? static_cast<int>(signal.ssi_signo) : 0;
 }
 
 void Interruzioni::Wake()

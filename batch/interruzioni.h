@@ -13,8 +13,8 @@ public:
     Interruzioni(const Interruzioni&) = delete;
     Interruzioni& operator=(const Interruzioni&) = delete;
 
-    // True when an interrupt came within the wait.
-    bool Arrived(std::chrono::milliseconds wait);
+    // The signal that came within the wait, SIGINT or SIGTERM; 0 for none.
+    int Arrived(std::chrono::milliseconds wait);
     // From any thread: the current wait and every later one end at once.
     void Wake();
 

@@ -58,6 +58,12 @@ struct StatoCartella {
     // Nothing that a run, the repair or the user would do anything about,
     // but the list files' bytes, which only a sieve tells.
     bool Sound() const;
+    // Nothing the program makes: no marker, no list file, no record.
+    bool Empty() const
+    {
+        return MarkerMissing && !FirstMillion && ListFiles.empty() && InFlight.empty() && ToRedo.empty() &&
+               InTheWay.empty() && DeadTemporaries.empty();
+    }
 };
 
 // Reads the working folder and writes nothing to it. Fails only when the

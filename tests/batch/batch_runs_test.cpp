@@ -111,23 +111,25 @@ TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
 // file is whole afterwards, and a later batch completes the folder.
 TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
 {
-    // The status a batch that each signal interrupted ends with.
+    // The status a batch that each signal interrupted ends with, as a shell
+    // tells a program that the signal ended, and what it then says to send.
     constexpr int InterruptedBySigint = 130;
-    constexpr int InterruptedBySigterm = 130;
+    constexpr int InterruptedBySigterm = 143;
     const struct {
         const char* name;
         int signal;
         int status;
         int interrupts;
+        const char* again;
     } cases[] = {
-        {"SIGINT", SIGINT, InterruptedBySigint, 1},
-        {"SIGINT", SIGINT, InterruptedBySigint, 2},
-        {"SIGTERM", SIGTERM, InterruptedBySigterm, 1},
-        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2},
+        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito"},
+        {"SIGINT", SIGINT, InterruptedBySigint, 2, "un altro Ctrl+C esce subito"},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 1, "un altro SIGTERM esce subito"},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito"},
     };
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     const std::uint64_t marker = (runs + 1) * IntervalSize;
-    for (const auto& [name, signal, status, interrupts] : cases) {
+    for (const auto& [name, signal, status, interrupts, again] : cases) {
         SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s)");
         Empty();
         Cartella folder(PosixFileSystem());
@@ -153,6 +155,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
             firstMillion.reset();
         EXPECT_EQ(batch.Wait(), status) << batch.Err;
         firstMillion.reset();
+        EXPECT_NE(batch.Err.find(again), std::string::npos) << batch.Err;
         EXPECT_NE(batch.Err.find("Interrotto. Intervalli scritti: "), std::string::npos) << batch.Err;
 
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker)) << "nothing claimed after the interrupt";

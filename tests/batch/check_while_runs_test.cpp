@@ -4,6 +4,7 @@
 #include "faulty_file_system.h"
 #include "folder/cartella.h"
 #include "folder_check.h"
+#include "oracle.h"
 #include "run/crivello.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -39,6 +40,9 @@ public:
 
 TEST_F(CheckWhileRuns, IntervalClaimedWhileTheFolderIsReadIsNoGap)
 {
+    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+    WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     ClaimAfterListing files;
     RapportoCartella report;
     ASSERT_TRUE(CheckFolder(files, 1, report).ok());

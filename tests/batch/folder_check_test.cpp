@@ -382,12 +382,17 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
     }
 }
 
-TEST_F(FolderCheck, EmptyFolderIsSound)
+// A folder where the program never ran, most likely not the one meant:
+// nothing to check, which is not a sound folder.
+TEST_F(FolderCheck, EmptyFolderHasNothingToCheck)
 {
-    ProgramChild check({"--verifica"});
-    EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
-    EXPECT_NE(check.Out.find("File controllati: 0"), std::string::npos) << check.Out;
-    EXPECT_EQ(FileNames(), std::vector<std::string>());
+    for (const char* task : {"--verifica", "--ripara"}) {
+        ProgramChild check({task});
+        EXPECT_EQ(check.Wait(), 1) << task << "\n" << check.Out << check.Err;
+        EXPECT_NE(check.Out.find("Nella cartella non c'è niente da controllare"), std::string::npos) << check.Out;
+        EXPECT_EQ(check.Out.find("integra"), std::string::npos) << check.Out;
+        EXPECT_EQ(FileNames(), std::vector<std::string>());
+    }
 }
 
 }  // namespace
