@@ -42,7 +42,8 @@ std::string Reason(int error, locale_t italian)
     if (italian != locale_t{})
         return strerror_l(error, italian);
     // Without it the library speaks English only; the error's name reads
-    // the same in any language.
+    // the same in any language, and the user learns how to get the texts.
     const char* const name = strerrorname_np(error);
-    return "errore di sistema " + (name != nullptr ? std::string(name) : std::to_string(error));
+    return "errore di sistema " + (name != nullptr ? std::string(name) : std::to_string(error)) +
+           "; per il testo in italiano: dpkg-reconfigure locales, it_IT.UTF-8";
 }

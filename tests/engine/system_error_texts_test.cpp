@@ -83,9 +83,9 @@ TEST(SystemErrorTexts, WithoutTheItalianLocaleNameTheError)
         int error;
         const char* text;
     } cases[] = {
-        {ENOMEM, "errore di sistema ENOMEM"},
-        {ENOSPC, "errore di sistema ENOSPC"},
-        {9999, "errore di sistema 9999"},
+        {ENOMEM, "errore di sistema ENOMEM; per il testo in italiano: dpkg-reconfigure locales, it_IT.UTF-8"},
+        {ENOSPC, "errore di sistema ENOSPC; per il testo in italiano: dpkg-reconfigure locales, it_IT.UTF-8"},
+        {9999, "errore di sistema 9999; per il testo in italiano: dpkg-reconfigure locales, it_IT.UTF-8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Reason(c.error, locale_t{}), c.text) << c.error;
