@@ -4,6 +4,7 @@
 # make bench   builds and runs the benchmarks
 # make install installs the program, its desktop entry, icon and manual page
 #              under PREFIX (/usr/local unless given), below DESTDIR if given
+# make uninstall removes what the last make install put
 # make deb     builds the Debian package, build/generatore-zorlanda_*.deb
 
 JOBS     := $(shell nproc)
@@ -22,7 +23,7 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-om
 # errors still do.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps package-deps test-deps configure-program configure program installed-files install deb build \
+.PHONY: deps package-deps test-deps configure-program configure program installed-files install uninstall deb build \
 	build-sanitize run test bench
 
 # Each target installs only the Debian packages it needs.
@@ -56,6 +57,10 @@ installed-files: configure-program
 install: installed-files
 	@echo "Installing under $(DESTDIR)$(PREFIX)"
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@echo "Removing what the last make install put"
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)
 
 deb: package-deps installed-files
 	@echo "Building the Debian package"

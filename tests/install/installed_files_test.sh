@@ -4,8 +4,9 @@
 # Usage: installed_files_test.sh BUILD_FOLDER VERSION
 set -uo pipefail
 
-build=$1
+build=$(realpath "$1")
 version=$2
+scripts=$(realpath "$(dirname "$0")/../../scripts")
 temporary=$(mktemp -d)
 trap 'rm -rf "$temporary"' EXIT
 root=$temporary/root
@@ -65,5 +66,14 @@ described=$(sed -n '/^OPZIONI/,/^[^ ]/p' <<< "$page" | grep -o -- '--[a-z]*' | s
 named=$({ grep -o -- '--[a-z]*' <<< "$usage"; echo --help; } | sort -u)
 [ "$described" = "$named" ] || fail "the manual page describes $(echo $described); --help names $(echo $named)"
 
+# Uninstalling removes every file the install put, and no folder but the
+# program's own.
+mkdir -p "$root/usr/share/doc/altro" && touch "$root/usr/share/doc/altro/tenuto"
+DESTDIR=$root "$scripts/uninstall.sh" "$build" || fail "uninstall.sh: exit status $?"
+left=$(find "$root" -type f)
+[ "$left" = "$root/usr/share/doc/altro/tenuto" ] || fail "uninstalling left files behind: $left"
+[ -d "$root/usr/bin" ] || fail "uninstalling removed the folder usr/bin"
+[ -z "$(find "$root" -type d -name '*zorlanda*')" ] || fail "uninstalling left $(find "$root" -type d -name '*zorlanda*')"
+
 [ "$failures" -eq 0 ] || exit 1
-echo "The installed program, desktop entry, icons and manual page check out."
+echo "The installed program, desktop entry, icons and manual page check out, and uninstall removes them."
