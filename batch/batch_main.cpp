@@ -15,12 +15,25 @@ namespace {
 
 constexpr int InvalidArgumentsStatus = 2;
 
+int RunTask(const RichiestaLotto& request)
+{
+    switch (request.What) {
+    case Compito::Check:
+        return RunCheck(request);
+    case Compito::Repair:
+        return RunRepair(request);
+    case Compito::Runs:
+        break;
+    }
+    return RunBatch(request);
+}
+
 int Run(const RichiestaLotto& request)
 {
     // Where the runs' own threads have not met it first: a run ends with
     // its own message, and what it held is let go.
     try {
-        return Run(request);
+        return RunTask(request);
     } catch (const std::bad_alloc&) {
         std::fputs("Errore: memoria insufficiente.\n", stderr);
         return EXIT_FAILURE;
@@ -49,13 +62,5 @@ int BatchMain(int argc, char* argv[])
     case Comando::Run:
         break;
     }
-    switch (request.What) {
-    case Compito::Check:
-        return RunCheck(request);
-    case Compito::Repair:
-        return RunRepair(request);
-    case Compito::Runs:
-        break;
-    }
-    return RunBatch(request);
+    return Run(request);
 }
