@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr std::uint64_t IntervalLength = IntervalSize;
-
 std::string Range(std::uint64_t first, std::uint64_t last)
 {
     return "da " + std::to_string(first) + " a " + std::to_string(last);
