@@ -201,12 +201,12 @@ Esito Cartella::CheckMount()
         return Esito::failure("la cartella di lavoro non esiste più");
     if (!found.ok())
         return Esito::failure("impossibile leggere la tabella dei mount", found);
-    const std::string how = LocksKeptToEachClient(mount);
-    if (how.empty())
+    const RifiutoMontaggio refusal = MountRefusal(mount);
+    if (refusal.How.empty())
         return Esito();
-    return Esito::failure("la cartella di lavoro sta su " + how + " (" + mount.Point +
-                           "), i cui blocchi non arrivano alle altre macchine che la condividono, per cui due "
-                           "esecuzioni potrebbero fare lo stesso intervallo: usare NFSv4, CephFS o GlusterFS");
+    return Esito::failure("la cartella di lavoro sta su " + refusal.How + " (" + mount.Point +
+                          "), i cui blocchi non arrivano alle altre macchine che la condividono, per cui due "
+                          "esecuzioni potrebbero fare lo stesso intervallo: " + refusal.Instead);
 }
 
 Esito Cartella::LockClaims(std::unique_ptr<FileAperto>& lock)

@@ -70,18 +70,18 @@ bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& m
     return found;
 }
 
-std::string LocksKeptToEachClient(const Montaggio& mount)
+RifiutoMontaggio MountRefusal(const Montaggio& mount)
 {
     // FUSE file systems that take no locks: the kernel keeps them locally.
     for (const char* type : {"sshfs", "s3fs", "rclone"})
         if (mount.Type == std::string("fuse.") + type)
-            return type;
+            return {type, "usare NFSv4, CephFS o GlusterFS"};
     if (mount.Type == "nfs" || mount.Type == "nfs4") {
         for (const char* option : {"nolock", "local_lock=posix", "local_lock=all"})
             if (HasOption(mount, option))
-                return std::string("NFS montato con ") + option;
+                return {std::string("NFS montato con ") + option, "rimontare senza nolock e con local_lock=none"};
     }
     if ((mount.Type == "cifs" || mount.Type == "smb3") && HasOption(mount, "nobrl"))
-        return "CIFS montato con nobrl";
-    return "";
+        return {"CIFS montato con nobrl", "rimontare senza nobrl"};
+    return {};
 }

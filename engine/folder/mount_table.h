@@ -10,7 +10,14 @@
 // it, the later of two alike as it lies on top. False when none does.
 bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& mount);
 
-// How the mount is known to keep its locks to each client, for the user:
-// "sshfs", "NFS montato con nolock", ...; empty when locks reach the other
-// clients that share it, or when nobody can tell.
-std::string LocksKeptToEachClient(const Montaggio& mount);
+// Why runs may not claim in a folder on a mount, for the user.
+struct RifiutoMontaggio {
+    // How the folder is mounted: "sshfs", "NFS montato con nolock", ...;
+    // empty where locks reach every client that shares the mount, or where
+    // nobody can tell.
+    std::string How;
+    // What to do instead: "rimontare senza nobrl", ...
+    std::string Instead;
+};
+
+RifiutoMontaggio MountRefusal(const Montaggio& mount);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // Lines as /proc/self/mountinfo has them, of a machine with a local disk,
@@ -27,72 +29,99 @@ const std::string table =
     "42 22 0:52 / /mnt/nfs4-tutto rw,relatime - nfs4 m2:/ rw,vers=4.2,hard,local_lock=all\n"
     "43 22 0:53 / /mnt/smb3 rw,relatime - smb3 //m3/dati rw,vers=3.1.1,nobrl\n";
 
-TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItKeepsLocksToEachClient)
+const char* const elsewhere = "usare NFSv4, CephFS o GlusterFS";
+const char* const nfsLocks = "rimontare senza nolock e con local_lock=none";
+
+TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClient)
 {
     const struct {
         const char* path;
         const char* point;
         const char* type;
-        const char* kept;
+        const char* how;  // empty where locks reach every client
+        const char* instead;
     } cases[] = {
-        {"/home/utente/zorlanda", "/", "ext4", ""},
-        {"/srv", "/srv", "tmpfs", ""},
-        {"/srvizi/dati", "/", "ext4", ""},
-        {"/srv/condivisa", "/srv/condivisa", "fuse.sshfs", "sshfs"},
-        {"/srv/condivisa/zorlanda/ancora", "/srv/condivisa", "fuse.sshfs", "sshfs"},
-        {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "NFS montato con nolock"},
-        {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "NFS montato con local_lock=posix"},
-        {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", ""},
-        {"/mnt/nfs4-tutto/z", "/mnt/nfs4-tutto", "nfs4", "NFS montato con local_lock=all"},
-        {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", ""},
-        {"/mnt/ceph/z", "/mnt/ceph", "ceph", ""},
-        {"/mnt/smb/z", "/mnt/smb", "cifs", "CIFS montato con nobrl"},
-        {"/mnt/smb3/z", "/mnt/smb3", "smb3", "CIFS montato con nobrl"},
-        {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "sshfs"},
+        {"/home/utente/zorlanda", "/", "ext4", "", ""},
+        {"/srv", "/srv", "tmpfs", "", ""},
+        {"/srvizi/dati", "/", "ext4", "", ""},
+        {"/srv/condivisa", "/srv/condivisa", "fuse.sshfs", "sshfs", elsewhere},
+        {"/srv/condivisa/zorlanda/ancora", "/srv/condivisa", "fuse.sshfs", "sshfs", elsewhere},
+        {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "NFS montato con nolock", nfsLocks},
+        {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "NFS montato con local_lock=posix", nfsLocks},
+        {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", "", ""},
+        {"/mnt/nfs4-tutto/z", "/mnt/nfs4-tutto", "nfs4", "NFS montato con local_lock=all", nfsLocks},
+        {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", "", ""},
+        {"/mnt/ceph/z", "/mnt/ceph", "ceph", "", ""},
+        {"/mnt/smb/z", "/mnt/smb", "cifs", "CIFS montato con nobrl", "rimontare senza nobrl"},
+        {"/mnt/smb3/z", "/mnt/smb3", "smb3", "CIFS montato con nobrl", "rimontare senza nobrl"},
+        {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "sshfs", elsewhere},
         // Mounted later over the same point, so it is the one seen there.
-        {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "rclone"},
-        {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "s3fs"},
+        {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "rclone", elsewhere},
+        {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "s3fs", elsewhere},
     };
     for (const auto& c : cases) {
         Montaggio mount;
         ASSERT_TRUE(FindMount(table, c.path, mount)) << c.path;
         EXPECT_EQ(mount.Point, c.point) << c.path;
         EXPECT_EQ(mount.Type, c.type) << c.path;
-        EXPECT_EQ(LocksKeptToEachClient(mount), c.kept) << c.path;
+        const RifiutoMontaggio refusal = MountRefusal(mount);
+        EXPECT_EQ(refusal.How, c.how) << c.path;
+        EXPECT_EQ(refusal.Instead, c.instead) << c.path;
     }
     Montaggio mount;
     EXPECT_FALSE(FindMount("", "/home", mount));
     EXPECT_FALSE(FindMount("30 22 0:40 / /srv rw - tmpfs\n", "/srv", mount));
-    const Montaggio nfs4{"/mnt/nfs4", "nfs4", "rw,relatime,rw,vers=4.2,hard,proto=tcp,local_lock=none"};
-    EXPECT_EQ(LocksKeptToEachClient(nfs4), "");
+    mount = Montaggio();
+    mount.Point = "/mnt/nfs4";
+    mount.Type = "nfs4";
+    mount.Options = "rw,relatime,rw,vers=4.2,hard,proto=tcp,local_lock=none";
+    EXPECT_EQ(MountRefusal(mount).How, "");
 }
 
 using RefusedMounts = WorkingFolder;
 
-// A folder on a mount that keeps its locks to each client is refused before
+// A folder on a mount whose locks stay on each client is refused before
 // anything is claimed or written, with one line that says why and what to
-// use instead.
-TEST_F(RefusedMounts, ClaimNothingAndSayWhatToUse)
+// do instead.
+TEST_F(RefusedMounts, ClaimNothingAndSayWhatToDoInstead)
 {
-    class OnSshfs : public FaultyFileSystem {
+    class Mounted : public FaultyFileSystem {
     public:
-        OnSshfs() : FaultyFileSystem({}) {}
+        explicit Mounted(Montaggio mount) : FaultyFileSystem({}), Mount(std::move(mount)) {}
         Esito FolderMount(Montaggio& mount) override
         {
-            mount = Montaggio{"/srv/condivisa", "fuse.sshfs", "rw,relatime,rw,user_id=0"};
+            mount = Mount;
             return Esito();
         }
+        Montaggio Mount;
     };
-    OnSshfs files;
-    Cartella folder(files);
-    Prenotazione claim;
-    const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
-    ASSERT_FALSE(claimed.ok());
-    EXPECT_EQ(claimed.text(),
-              "la cartella di lavoro sta su sshfs (/srv/condivisa), i cui blocchi non arrivano alle altre macchine che "
-              "la condividono, per cui due esecuzioni potrebbero fare lo stesso intervallo: usare NFSv4, CephFS o "
-              "GlusterFS");
-    EXPECT_EQ(FileNames(), std::vector<std::string>{});
+    const struct {
+        const char* point;
+        const char* type;
+        const char* options;
+        const char* message;
+    } cases[] = {
+        {"/srv/condivisa", "fuse.sshfs", "rw,relatime,rw,user_id=0",
+         "la cartella di lavoro sta su sshfs (/srv/condivisa), i cui blocchi non arrivano alle altre macchine che la "
+         "condividono, per cui due esecuzioni potrebbero fare lo stesso intervallo: usare NFSv4, CephFS o GlusterFS"},
+        {"/mnt/nfs3", "nfs", "rw,relatime,rw,vers=3,hard,nolock,proto=tcp,local_lock=all",
+         "la cartella di lavoro sta su NFS montato con nolock (/mnt/nfs3), i cui blocchi non arrivano alle altre "
+         "macchine che la condividono, per cui due esecuzioni potrebbero fare lo stesso intervallo: rimontare senza "
+         "nolock e con local_lock=none"},
+    };
+    for (const auto& c : cases) {
+        Montaggio mount;
+        mount.Point = c.point;
+        mount.Type = c.type;
+        mount.Options = c.options;
+        Mounted files(mount);
+        Cartella folder(files);
+        Prenotazione claim;
+        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
+        ASSERT_FALSE(claimed.ok()) << c.point;
+        EXPECT_EQ(claimed.text(), c.message);
+        EXPECT_EQ(FileNames(), std::vector<std::string>{}) << c.point;
+    }
 }
 
 }  // namespace
