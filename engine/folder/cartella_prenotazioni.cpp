@@ -204,9 +204,13 @@ Esito Cartella::CheckMount()
     const RifiutoMontaggio refusal = MountRefusal(mount);
     if (refusal.How.empty())
         return Esito();
-    return Esito::failure("la cartella di lavoro sta su " + refusal.How + " (" + mount.Point +
-                          "), i cui blocchi non arrivano alle altre macchine che la condividono, per cui due "
-                          "esecuzioni potrebbero fare lo stesso intervallo: " + refusal.Instead);
+    const std::string why = refusal.NoLocks
+                                ? "che rifiuta i blocchi dei file, per cui nessuna esecuzione potrebbe prendere un "
+                                  "intervallo"
+                                : "i cui blocchi non arrivano alle altre macchine che la condividono, per cui due "
+                                  "esecuzioni potrebbero fare lo stesso intervallo";
+    return Esito::failure("la cartella di lavoro sta su " + refusal.How + " (" + mount.Point + "), " + why + ": " +
+                          refusal.Instead);
 }
 
 Esito Cartella::LockClaims(std::unique_ptr<FileAperto>& lock)

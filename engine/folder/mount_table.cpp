@@ -45,6 +45,8 @@ bool HasOption(const Montaggio& mount, std::string_view option)
     return false;
 }
 
+constexpr const char* RemountWithFlock = "rimontare con -o flock";
+
 }  // namespace
 
 bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& mount)
@@ -75,13 +77,25 @@ RifiutoMontaggio MountRefusal(const Montaggio& mount)
     // FUSE file systems that take no locks: the kernel keeps them locally.
     for (const char* type : {"sshfs", "s3fs", "rclone"})
         if (mount.Type == std::string("fuse.") + type)
-            return {type, "usare NFSv4, CephFS o GlusterFS"};
+            return {type, false, "usare NFSv4, CephFS o GlusterFS"};
     if (mount.Type == "nfs" || mount.Type == "nfs4") {
         for (const char* option : {"nolock", "local_lock=posix", "local_lock=all"})
             if (HasOption(mount, option))
-                return {std::string("NFS montato con ") + option, "rimontare senza nolock e con local_lock=none"};
+                return {std::string("NFS montato con ") + option, false,
+                        "rimontare senza nolock e con local_lock=none"};
     }
     if ((mount.Type == "cifs" || mount.Type == "smb3") && HasOption(mount, "nobrl"))
-        return {"CIFS montato con nobrl", "rimontare senza nobrl"};
+        return {"CIFS montato con nobrl", false, "rimontare senza nobrl"};
+    if (mount.Type == "lustre") {
+        // Only flock carries locks to every client. Older clients name no
+        // choice when mounted without one, and fail locks then, as with
+        // noflock.
+        if (HasOption(mount, "flock"))
+            return {};
+        if (HasOption(mount, "localflock"))
+            return {"Lustre montato con localflock", false, RemountWithFlock};
+        return {HasOption(mount, "noflock") ? "Lustre montato con noflock" : "Lustre montato senza flock", true,
+                RemountWithFlock};
+    }
     return {};
 }

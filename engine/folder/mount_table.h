@@ -16,7 +16,9 @@ struct RifiutoMontaggio {
     // empty where locks reach every client that shares the mount, or where
     // nobody can tell.
     std::string How;
-    // What to do instead: "rimontare senza nobrl", ...
+    // Locks fail there, instead of being kept to each client.
+    bool NoLocks = false;
+    // What to do instead: "rimontare con -o flock", ...
     std::string Instead;
 };
 

@@ -27,10 +27,17 @@ const std::string table =
     "40 22 0:50 / /mnt/nfs4 rw,relatime - fuse.rclone remoto: rw\n"
     "41 22 0:51 / /mnt/s3 rw - fuse.s3fs s3fs rw\n"
     "42 22 0:52 / /mnt/nfs4-tutto rw,relatime - nfs4 m2:/ rw,vers=4.2,hard,local_lock=all\n"
-    "43 22 0:53 / /mnt/smb3 rw,relatime - smb3 //m3/dati rw,vers=3.1.1,nobrl\n";
+    "43 22 0:53 / /mnt/smb3 rw,relatime - smb3 //m3/dati rw,vers=3.1.1,nobrl\n"
+    // Lustre clients name flock, localflock or noflock; older ones name
+    // none when locks are off.
+    "44 22 0:54 / /lustre/globale rw,relatime - lustre 10.0.0.2@o2ib:/zorlanda rw,seclabel,flock,lazystatfs\n"
+    "45 22 0:55 / /lustre/locale rw,relatime - lustre 10.0.0.2@tcp:/zorlanda rw,localflock,lazystatfs\n"
+    "46 22 0:56 / /lustre/senza rw,relatime - lustre 10.0.0.2@tcp:/zorlanda rw,noflock,lazystatfs,encrypt\n"
+    "47 22 0:57 / /lustre/vecchio rw - lustre mgs@tcp0:/vecchio rw,user_xattr,lazystatfs\n";
 
 const char* const elsewhere = "usare NFSv4, CephFS o GlusterFS";
 const char* const nfsLocks = "rimontare senza nolock e con local_lock=none";
+const char* const lustreLocks = "rimontare con -o flock";
 
 TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClient)
 {
@@ -39,25 +46,30 @@ TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClie
         const char* point;
         const char* type;
         const char* how;  // empty where locks reach every client
+        bool noLocks;
         const char* instead;
     } cases[] = {
-        {"/home/utente/zorlanda", "/", "ext4", "", ""},
-        {"/srv", "/srv", "tmpfs", "", ""},
-        {"/srvizi/dati", "/", "ext4", "", ""},
-        {"/srv/condivisa", "/srv/condivisa", "fuse.sshfs", "sshfs", elsewhere},
-        {"/srv/condivisa/zorlanda/ancora", "/srv/condivisa", "fuse.sshfs", "sshfs", elsewhere},
-        {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "NFS montato con nolock", nfsLocks},
-        {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "NFS montato con local_lock=posix", nfsLocks},
-        {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", "", ""},
-        {"/mnt/nfs4-tutto/z", "/mnt/nfs4-tutto", "nfs4", "NFS montato con local_lock=all", nfsLocks},
-        {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", "", ""},
-        {"/mnt/ceph/z", "/mnt/ceph", "ceph", "", ""},
-        {"/mnt/smb/z", "/mnt/smb", "cifs", "CIFS montato con nobrl", "rimontare senza nobrl"},
-        {"/mnt/smb3/z", "/mnt/smb3", "smb3", "CIFS montato con nobrl", "rimontare senza nobrl"},
-        {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "sshfs", elsewhere},
+        {"/home/utente/zorlanda", "/", "ext4", "", false, ""},
+        {"/srv", "/srv", "tmpfs", "", false, ""},
+        {"/srvizi/dati", "/", "ext4", "", false, ""},
+        {"/srv/condivisa", "/srv/condivisa", "fuse.sshfs", "sshfs", false, elsewhere},
+        {"/srv/condivisa/zorlanda/ancora", "/srv/condivisa", "fuse.sshfs", "sshfs", false, elsewhere},
+        {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "NFS montato con nolock", false, nfsLocks},
+        {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "NFS montato con local_lock=posix", false, nfsLocks},
+        {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", "", false, ""},
+        {"/mnt/nfs4-tutto/z", "/mnt/nfs4-tutto", "nfs4", "NFS montato con local_lock=all", false, nfsLocks},
+        {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", "", false, ""},
+        {"/mnt/ceph/z", "/mnt/ceph", "ceph", "", false, ""},
+        {"/mnt/smb/z", "/mnt/smb", "cifs", "CIFS montato con nobrl", false, "rimontare senza nobrl"},
+        {"/mnt/smb3/z", "/mnt/smb3", "smb3", "CIFS montato con nobrl", false, "rimontare senza nobrl"},
+        {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "sshfs", false, elsewhere},
         // Mounted later over the same point, so it is the one seen there.
-        {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "rclone", elsewhere},
-        {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "s3fs", elsewhere},
+        {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "rclone", false, elsewhere},
+        {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "s3fs", false, elsewhere},
+        {"/lustre/globale/z", "/lustre/globale", "lustre", "", false, ""},
+        {"/lustre/locale/z", "/lustre/locale", "lustre", "Lustre montato con localflock", false, lustreLocks},
+        {"/lustre/senza/z", "/lustre/senza", "lustre", "Lustre montato con noflock", true, lustreLocks},
+        {"/lustre/vecchio/z", "/lustre/vecchio", "lustre", "Lustre montato senza flock", true, lustreLocks},
     };
     for (const auto& c : cases) {
         Montaggio mount;
@@ -66,6 +78,7 @@ TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClie
         EXPECT_EQ(mount.Type, c.type) << c.path;
         const RifiutoMontaggio refusal = MountRefusal(mount);
         EXPECT_EQ(refusal.How, c.how) << c.path;
+        EXPECT_EQ(refusal.NoLocks, c.noLocks) << c.path;
         EXPECT_EQ(refusal.Instead, c.instead) << c.path;
     }
     Montaggio mount;
@@ -80,9 +93,9 @@ TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClie
 
 using RefusedMounts = WorkingFolder;
 
-// A folder on a mount whose locks stay on each client is refused before
-// anything is claimed or written, with one line that says why and what to
-// do instead.
+// A folder on a mount whose locks stay on each client, or fail, is refused
+// before anything is claimed or written, with one line that says why and
+// what to do instead.
 TEST_F(RefusedMounts, ClaimNothingAndSayWhatToDoInstead)
 {
     class Mounted : public FaultyFileSystem {
@@ -108,6 +121,9 @@ TEST_F(RefusedMounts, ClaimNothingAndSayWhatToDoInstead)
          "la cartella di lavoro sta su NFS montato con nolock (/mnt/nfs3), i cui blocchi non arrivano alle altre "
          "macchine che la condividono, per cui due esecuzioni potrebbero fare lo stesso intervallo: rimontare senza "
          "nolock e con local_lock=none"},
+        {"/lustre/senza", "lustre", "rw,relatime,rw,noflock,lazystatfs",
+         "la cartella di lavoro sta su Lustre montato con noflock (/lustre/senza), che rifiuta i blocchi dei file, "
+         "per cui nessuna esecuzione potrebbe prendere un intervallo: rimontare con -o flock"},
     };
     for (const auto& c : cases) {
         Montaggio mount;
