@@ -1,5 +1,6 @@
 #include "folder/mount_table.h"
 
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -45,6 +46,45 @@ bool HasOption(const Montaggio& mount, std::string_view option)
     return false;
 }
 
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Whether a BeeGFS client's settings turn on one of its switches: the last
+// "key = value" line of the key decides, read as the client reads it.
+bool BeeGfsSwitchOn(std::string_view settings, std::string_view key)
+{
+    bool on = false;
+    for (const std::string_view line : Split(settings, '\n')) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || Trimmed(line).starts_with('#') ||
+            Trimmed(line.substr(0, equals)) != key)
+            continue;
+        const std::string_view value = Trimmed(line.substr(equals + 1));
+        on = false;
+        for (const char* yes : {"1", "y", "on", "yes", "true"})
+            on = on || SameLetters(value, yes);
+    }
+    return on;
+}
+
+// Where a BeeGFS client takes its settings from when its mount names none.
+constexpr const char* BeeGfsClientSettings = "/etc/beegfs/beegfs-client.conf";
 constexpr const char* RemountWithFlock = "rimontare con -o flock";
 
 }  // namespace
@@ -72,6 +112,16 @@ bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& m
     return found;
 }
 
+std::string ClientSettingsFile(const Montaggio& mount)
+{
+    if (mount.Type != "beegfs")
+        return "";
+    for (const std::string_view option : Split(mount.Options, ','))
+        if (option.starts_with("cfgFile="))
+            return std::string(option.substr(8));
+    return BeeGfsClientSettings;
+}
+
 RifiutoMontaggio MountRefusal(const Montaggio& mount)
 {
     // FUSE file systems that take no locks: the kernel keeps them locally.
@@ -97,5 +147,12 @@ RifiutoMontaggio MountRefusal(const Montaggio& mount)
         return {HasOption(mount, "noflock") ? "Lustre montato con noflock" : "Lustre montato senza flock", true,
                 RemountWithFlock};
     }
+    // A BeeGFS client keeps its locks to itself unless its settings file
+    // says otherwise; the mount's options never do.
+    if (mount.Type == "beegfs" && !BeeGfsSwitchOn(mount.ClientSettings, "tuneUseGlobalFileLocks"))
+        return {"BeeGFS senza tuneUseGlobalFileLocks = true in " + ClientSettingsFile(mount), false,
+                "impostarlo nel file di ogni client e rimontare"};
+    // GPFS carries locks to every node through its token manager, whatever
+    // the mount's options.
     return {};
 }

@@ -10,6 +10,10 @@
 // it, the later of two alike as it lies on top. False when none does.
 bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& mount);
 
+// The client's settings file whose text the mount's locks depend on, to be
+// read into its ClientSettings; empty for a file system that keeps none.
+std::string ClientSettingsFile(const Montaggio& mount);
+
 // Why runs may not claim in a folder on a mount, for the user.
 struct RifiutoMontaggio {
     // How the folder is mounted: "sshfs", "NFS montato con nolock", ...;

@@ -29,6 +29,10 @@ struct Montaggio {
     std::string Type;
     // The mount's options and the file system's own, comma-separated.
     std::string Options;
+    // The text of the client's settings file, where the file system keeps
+    // its lock settings there and not in the mount's options (BeeGFS);
+    // empty elsewhere, or when the file cannot be read.
+    std::string ClientSettings;
 };
 
 // An entry of the working folder as its listing shows it, without opening

@@ -349,6 +349,11 @@ public:
             return read;
         mount = Montaggio();
         FindMount(table, path, mount);
+        // One that cannot be read gives no settings, and so the mount its
+        // file system's defaults.
+        if (const std::string settings = ClientSettingsFile(mount); !settings.empty())
+            if (!ReadSystemFile(settings, mount.ClientSettings).ok())
+                mount.ClientSettings.clear();
         return Esito();
     }
 

@@ -33,11 +33,18 @@ const std::string table =
     "44 22 0:54 / /lustre/globale rw,relatime - lustre 10.0.0.2@o2ib:/zorlanda rw,seclabel,flock,lazystatfs\n"
     "45 22 0:55 / /lustre/locale rw,relatime - lustre 10.0.0.2@tcp:/zorlanda rw,localflock,lazystatfs\n"
     "46 22 0:56 / /lustre/senza rw,relatime - lustre 10.0.0.2@tcp:/zorlanda rw,noflock,lazystatfs,encrypt\n"
-    "47 22 0:57 / /lustre/vecchio rw - lustre mgs@tcp0:/vecchio rw,user_xattr,lazystatfs\n";
+    "47 22 0:57 / /lustre/vecchio rw - lustre mgs@tcp0:/vecchio rw,user_xattr,lazystatfs\n"
+    // BeeGFS names the client's settings file, or leaves it to the default.
+    "48 22 0:58 / /mnt/beegfs rw,relatime - beegfs beegfs_nodev rw,cfgFile=/etc/beegfs/beegfs-client.conf\n"
+    "49 22 0:59 / /mnt/scratch rw,relatime - beegfs beegfs_nodev rw,cfgFile=/etc/beegfs/scratch.d/client.conf\n"
+    "50 22 0:60 / /mnt/beegfs-nudo rw - beegfs beegfs_nodev rw\n"
+    "51 22 0:61 / /gpfs/fs1 rw,relatime - gpfs fs1 rw\n";
 
 const char* const elsewhere = "usare NFSv4, CephFS o GlusterFS";
 const char* const nfsLocks = "rimontare senza nolock e con local_lock=none";
 const char* const lustreLocks = "rimontare con -o flock";
+const char* const beeGfsLocks = "impostarlo nel file di ogni client e rimontare";
+const char* const beeGfsDefault = "/etc/beegfs/beegfs-client.conf";
 
 TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClient)
 {
@@ -45,39 +52,66 @@ TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClie
         const char* path;
         const char* point;
         const char* type;
+        const char* settingsFile;  // read into the mount's client settings
+        const char* settings;
         const char* how;  // empty where locks reach every client
         bool noLocks;
         const char* instead;
     } cases[] = {
-        {"/home/utente/zorlanda", "/", "ext4", "", false, ""},
-        {"/srv", "/srv", "tmpfs", "", false, ""},
-        {"/srvizi/dati", "/", "ext4", "", false, ""},
-        {"/srv/condivisa", "/srv/condivisa", "fuse.sshfs", "sshfs", false, elsewhere},
-        {"/srv/condivisa/zorlanda/ancora", "/srv/condivisa", "fuse.sshfs", "sshfs", false, elsewhere},
-        {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "NFS montato con nolock", false, nfsLocks},
-        {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "NFS montato con local_lock=posix", false, nfsLocks},
-        {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", "", false, ""},
-        {"/mnt/nfs4-tutto/z", "/mnt/nfs4-tutto", "nfs4", "NFS montato con local_lock=all", false, nfsLocks},
-        {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", "", false, ""},
-        {"/mnt/ceph/z", "/mnt/ceph", "ceph", "", false, ""},
-        {"/mnt/smb/z", "/mnt/smb", "cifs", "CIFS montato con nobrl", false, "rimontare senza nobrl"},
-        {"/mnt/smb3/z", "/mnt/smb3", "smb3", "CIFS montato con nobrl", false, "rimontare senza nobrl"},
-        {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "sshfs", false, elsewhere},
+        {"/home/utente/zorlanda", "/", "ext4", "", "", "", false, ""},
+        {"/srv", "/srv", "tmpfs", "", "", "", false, ""},
+        {"/srvizi/dati", "/", "ext4", "", "", "", false, ""},
+        {"/srv/condivisa", "/srv/condivisa", "fuse.sshfs", "", "", "sshfs", false, elsewhere},
+        {"/srv/condivisa/zorlanda/ancora", "/srv/condivisa", "fuse.sshfs", "", "", "sshfs", false, elsewhere},
+        {"/mnt/nfs3/zorlanda", "/mnt/nfs3", "nfs", "", "", "NFS montato con nolock", false, nfsLocks},
+        {"/mnt/nfs4-locale", "/mnt/nfs4-locale", "nfs4", "", "", "NFS montato con local_lock=posix", false, nfsLocks},
+        {"/mnt/nfs4-flock/z", "/mnt/nfs4-flock", "nfs4", "", "", "", false, ""},
+        {"/mnt/nfs4-tutto/z", "/mnt/nfs4-tutto", "nfs4", "", "", "NFS montato con local_lock=all", false, nfsLocks},
+        {"/mnt/gluster/z", "/mnt/gluster", "fuse.glusterfs", "", "", "", false, ""},
+        {"/mnt/ceph/z", "/mnt/ceph", "ceph", "", "", "", false, ""},
+        {"/mnt/smb/z", "/mnt/smb", "cifs", "", "", "CIFS montato con nobrl", false, "rimontare senza nobrl"},
+        {"/mnt/smb3/z", "/mnt/smb3", "smb3", "", "", "CIFS montato con nobrl", false, "rimontare senza nobrl"},
+        {"/mnt/cartella condivisa/z", "/mnt/cartella condivisa", "fuse.sshfs", "", "", "sshfs", false, elsewhere},
         // Mounted later over the same point, so it is the one seen there.
-        {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "rclone", false, elsewhere},
-        {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "s3fs", false, elsewhere},
-        {"/lustre/globale/z", "/lustre/globale", "lustre", "", false, ""},
-        {"/lustre/locale/z", "/lustre/locale", "lustre", "Lustre montato con localflock", false, lustreLocks},
-        {"/lustre/senza/z", "/lustre/senza", "lustre", "Lustre montato con noflock", true, lustreLocks},
-        {"/lustre/vecchio/z", "/lustre/vecchio", "lustre", "Lustre montato senza flock", true, lustreLocks},
+        {"/mnt/nfs4/z", "/mnt/nfs4", "fuse.rclone", "", "", "rclone", false, elsewhere},
+        {"/mnt/s3", "/mnt/s3", "fuse.s3fs", "", "", "s3fs", false, elsewhere},
+        {"/lustre/globale/z", "/lustre/globale", "lustre", "", "", "", false, ""},
+        {"/lustre/locale/z", "/lustre/locale", "lustre", "", "", "Lustre montato con localflock", false, lustreLocks},
+        {"/lustre/senza/z", "/lustre/senza", "lustre", "", "", "Lustre montato con noflock", true, lustreLocks},
+        {"/lustre/vecchio/z", "/lustre/vecchio", "lustre", "", "", "Lustre montato senza flock", true, lustreLocks},
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault,
+         "sysMgmtdHost = m4\ntuneUseGlobalFileLocks = true\n", "", false, ""},
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault, "  tuneUseGlobalFileLocks=Yes", "", false, ""},
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault, "tuneUseGlobalFileLocks = 1\n", "", false, ""},
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault, "tuneUseGlobalFileLocks = false\n",
+         "BeeGFS senza tuneUseGlobalFileLocks = true in /etc/beegfs/beegfs-client.conf", false, beeGfsLocks},
+        // The client's default, and the settings file's as shipped.
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault, "",
+         "BeeGFS senza tuneUseGlobalFileLocks = true in /etc/beegfs/beegfs-client.conf", false, beeGfsLocks},
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault, "# tuneUseGlobalFileLocks = true\n",
+         "BeeGFS senza tuneUseGlobalFileLocks = true in /etc/beegfs/beegfs-client.conf", false, beeGfsLocks},
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault,
+         "tuneUseGlobalFileLocks = true\ntuneUseGlobalFileLocks = false\n",
+         "BeeGFS senza tuneUseGlobalFileLocks = true in /etc/beegfs/beegfs-client.conf", false, beeGfsLocks},
+        {"/mnt/beegfs/z", "/mnt/beegfs", "beegfs", beeGfsDefault, "tuneUseGlobalAppendLocks = true\n",
+         "BeeGFS senza tuneUseGlobalFileLocks = true in /etc/beegfs/beegfs-client.conf", false, beeGfsLocks},
+        {"/mnt/scratch/z", "/mnt/scratch", "beegfs", "/etc/beegfs/scratch.d/client.conf",
+         "tuneUseGlobalFileLocks = true\n", "", false, ""},
+        {"/mnt/scratch/z", "/mnt/scratch", "beegfs", "/etc/beegfs/scratch.d/client.conf", "",
+         "BeeGFS senza tuneUseGlobalFileLocks = true in /etc/beegfs/scratch.d/client.conf", false, beeGfsLocks},
+        {"/mnt/beegfs-nudo", "/mnt/beegfs-nudo", "beegfs", beeGfsDefault, "",
+         "BeeGFS senza tuneUseGlobalFileLocks = true in /etc/beegfs/beegfs-client.conf", false, beeGfsLocks},
+        {"/gpfs/fs1/z", "/gpfs/fs1", "gpfs", "", "", "", false, ""},
     };
     for (const auto& c : cases) {
         Montaggio mount;
         ASSERT_TRUE(FindMount(table, c.path, mount)) << c.path;
         EXPECT_EQ(mount.Point, c.point) << c.path;
         EXPECT_EQ(mount.Type, c.type) << c.path;
+        EXPECT_EQ(ClientSettingsFile(mount), c.settingsFile) << c.path;
+        mount.ClientSettings = c.settings;
         const RifiutoMontaggio refusal = MountRefusal(mount);
-        EXPECT_EQ(refusal.How, c.how) << c.path;
+        EXPECT_EQ(refusal.How, c.how) << c.path << " " << c.settings;
         EXPECT_EQ(refusal.NoLocks, c.noLocks) << c.path;
         EXPECT_EQ(refusal.Instead, c.instead) << c.path;
     }
@@ -124,6 +158,11 @@ TEST_F(RefusedMounts, ClaimNothingAndSayWhatToDoInstead)
         {"/lustre/senza", "lustre", "rw,relatime,rw,noflock,lazystatfs",
          "la cartella di lavoro sta su Lustre montato con noflock (/lustre/senza), che rifiuta i blocchi dei file, "
          "per cui nessuna esecuzione potrebbe prendere un intervallo: rimontare con -o flock"},
+        {"/mnt/beegfs", "beegfs", "rw,relatime,rw,cfgFile=/etc/beegfs/beegfs-client.conf",
+         "la cartella di lavoro sta su BeeGFS senza tuneUseGlobalFileLocks = true in "
+         "/etc/beegfs/beegfs-client.conf (/mnt/beegfs), i cui blocchi non arrivano alle altre macchine che la "
+         "condividono, per cui due esecuzioni potrebbero fare lo stesso intervallo: impostarlo nel file di ogni "
+         "client e rimontare"},
     };
     for (const auto& c : cases) {
         Montaggio mount;
