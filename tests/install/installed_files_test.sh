@@ -26,6 +26,7 @@ fi
 program=$root/usr/bin/generatore_zorlanda
 entry=$root/usr/share/applications/generatore_zorlanda.desktop
 manual=$root/usr/share/man/man1/generatore_zorlanda.1.gz
+job_script=$root/usr/share/generatore-zorlanda/generatore_zorlanda.sbatch
 
 # The installed program answers in a folder of its own and leaves it as it was.
 cd "$empty" || exit 1
@@ -66,6 +67,21 @@ described=$(sed -n '/^OPZIONI/,/^[^ ]/p' <<< "$page" | grep -o -- '--[a-z]*' | s
 named=$({ grep -o -- '--[a-z]*' <<< "$usage"; echo --help; } | sort -u)
 [ "$described" = "$named" ] || fail "the manual page describes $(echo $described); --help names $(echo $named)"
 
+# The Slurm job script runs the installed program in the folder it is given,
+# where a task runs it, and says how to use it when it is given less.
+[ -x "$job_script" ] || fail "no executable job script at $job_script"
+bash -n "$job_script" || fail "bash -n $job_script"
+folder=$temporary/cartella
+mkdir "$folder"
+report=$(cd "$empty" && PATH=$root/usr/bin:$PATH "$job_script" "$folder" 1 2>&1) || fail "$job_script $folder 1: $report"
+[ -f "$folder/Zorlanda0.txt" ] && [ "$(cat "$folder/ultimo.txt")" = 1000000 ] ||
+    fail "$job_script $folder 1 wrote $(ls "$folder"): $report"
+[ -z "$(ls -A "$empty")" ] || fail "the job script left files where it was started: $(ls -A "$empty")"
+report=$("$job_script" "$folder" 2>&1)
+status=$?
+[ "$status" -eq 2 ] && [[ $report == "Uso: "* ]] || fail "the job script without a goal: status $status, \"$report\""
+[[ $page == *generatore_zorlanda.sbatch* ]] || fail "the manual page does not name the job script"
+
 # Uninstalling removes every file the install put, and no folder but the
 # program's own.
 mkdir -p "$root/usr/share/doc/altro" && touch "$root/usr/share/doc/altro/tenuto"
@@ -76,4 +92,4 @@ left=$(find "$root" -type f)
 [ -z "$(find "$root" -type d -name '*zorlanda*')" ] || fail "uninstalling left $(find "$root" -type d -name '*zorlanda*')"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "The installed program, desktop entry, icons and manual page check out, and uninstall removes them."
+echo "The installed program, desktop entry, icons, manual page and job script check out, and uninstall removes them."
