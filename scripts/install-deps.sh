@@ -30,6 +30,7 @@ test=(
     primesieve libprimesieve-dev               # the independent count of primes
     xvfb xauth                                 # a screen for the window tests
     glusterfs-server glusterfs-client          # a shared folder on a distributed file system
+    munge slurmctld slurmd slurm-client        # the job script's runs under a real Slurm
     desktop-file-utils man-db groff-base pngcheck lintian   # the installed files and the package
 )
 # The screenshot: a virtual screen, a window manager, keys sent to the

@@ -26,7 +26,7 @@ bool Ends(pid_t pid, int milliseconds)
 
 }  // namespace
 
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& command)
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& command, const std::filesystem::path& output)
 {
     std::vector<char*> argv;
     for (const std::string& word : command)
@@ -41,9 +41,10 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& command)
         if (getppid() != parent)
             _exit(127);
         const int nothing = open("/dev/null", O_RDWR);
+        const int written = output.empty() ? nothing : open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(nothing, STDIN_FILENO);
-        dup2(nothing, STDOUT_FILENO);
-        dup2(nothing, STDERR_FILENO);
+        dup2(written, STDOUT_FILENO);
+        dup2(written, STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@
 // client outlives a crashed test.
 class BackgroundProcess {
 public:
-    // The command's first word is the program's path; its output is dropped,
-    // as daemons here write a log file of their own.
-    explicit BackgroundProcess(const std::vector<std::string>& command);
+    // The command's first word is the program's path. Its output goes to
+    // `output`, or is dropped, as most daemons here write a log file of
+    // their own.
+    explicit BackgroundProcess(const std::vector<std::string>& command, const std::filesystem::path& output = {});
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
