@@ -27,6 +27,7 @@ program=$root/usr/bin/generatore_zorlanda
 entry=$root/usr/share/applications/generatore_zorlanda.desktop
 manual=$root/usr/share/man/man1/generatore_zorlanda.1.gz
 job_script=$root/usr/share/generatore-zorlanda/generatore_zorlanda.sbatch
+guide=$root/usr/share/doc/generatore-zorlanda/cluster.md.gz
 
 # The installed program answers in a folder of its own and leaves it as it was.
 cd "$empty" || exit 1
@@ -81,6 +82,8 @@ report=$("$job_script" "$folder" 2>&1)
 status=$?
 [ "$status" -eq 2 ] && [[ $report == "Uso: "* ]] || fail "the job script without a goal: status $status, \"$report\""
 [[ $page == *generatore_zorlanda.sbatch* ]] || fail "the manual page does not name the job script"
+[[ $page == *cluster.md.gz* ]] && zcat "$guide" | grep -q '^# Running on a cluster' ||
+    fail "the guide to clusters is not installed where the manual page says"
 
 # Uninstalling removes every file the install put, and no folder but the
 # program's own.
@@ -92,4 +95,4 @@ left=$(find "$root" -type f)
 [ -z "$(find "$root" -type d -name '*zorlanda*')" ] || fail "uninstalling left $(find "$root" -type d -name '*zorlanda*')"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "The installed program, desktop entry, icons, manual page and job script check out, and uninstall removes them."
+echo "The installed program, desktop entry, icons, manual page, job script and guide check out, and uninstall removes them."
