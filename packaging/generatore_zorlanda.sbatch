@@ -12,7 +12,7 @@
 #
 # 120 seconds before the time limit the batch gets SIGTERM, as from Ctrl+C:
 # it claims nothing more, finishes the runs in flight and ends with status
-# 130; the next submission goes on from there.
+# 143; the next submission goes on from there.
 #
 #SBATCH --job-name=zorlanda
 #SBATCH --ntasks=1

@@ -94,7 +94,7 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
     const std::map<int, TaskEnd> firstEnds = cluster->WaitForArray(first, 4, giveUp);
     EXPECT_EQ(firstEnds.at(1), (TaskEnd{"COMPLETED", 0})) << TextOf(log(first, 1));
     EXPECT_EQ(firstEnds.at(2).State, "CANCELLED") << TextOf(log(first, 2));
-    EXPECT_EQ(firstEnds.at(3), (TaskEnd{"FAILED", 130})) << TextOf(log(first, 3));
+    EXPECT_EQ(firstEnds.at(3), (TaskEnd{"FAILED", 143})) << TextOf(log(first, 3));
     EXPECT_EQ(firstEnds.at(4), (TaskEnd{"COMPLETED", 0})) << TextOf(log(first, 4));
     // The stopped tasks finished what they had in flight, and said so.
     for (const int stopped : {2, 3}) {
