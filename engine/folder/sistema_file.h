@@ -41,6 +41,10 @@ struct VoceCartella {
     enum class Tipo { Regular, Folder, Link, Other };
     std::string Name;
     Tipo Kind = Tipo::Regular;
+    // Its size and the time of its last change, where the listing was asked
+    // for them.
+    std::uint64_t Size = 0;
+    std::chrono::system_clock::time_point Modified;
 };
 
 // What tells one state of a file from another without reading it: which
@@ -118,6 +122,12 @@ public:
     // Makes the folder's entries (new names, renames) durable.
     virtual Esito SyncFolder() = 0;
     virtual Esito List(std::vector<VoceCartella>& entries) = 0;
+    // The same, each entry with its size and time: a call for each entry,
+    // which the claims do without. An entry gone meanwhile is left out.
+    virtual Esito ListWithSizes(std::vector<VoceCartella>& entries) = 0;
+    // The bytes that the folder's file system still gives this process's
+    // user.
+    virtual Esito FreeSpace(std::uint64_t& bytes) = 0;
     // Not found once the folder has been removed.
     virtual Esito FolderMount(Montaggio& mount) = 0;
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -318,23 +319,17 @@ public:
         return synced ? Esito() : Failed("fsync", error);
     }
 
-    Esito List(std::vector<VoceCartella>& entries) override
+    Esito List(std::vector<VoceCartella>& entries) override { return ListFolder(false, entries); }
+
+    Esito ListWithSizes(std::vector<VoceCartella>& entries) override { return ListFolder(true, entries); }
+
+    Esito FreeSpace(std::uint64_t& bytes) override
     {
-        DIR* folder = opendir(".");
-        if (folder == nullptr)
-            return Failed("opendir");
-        entries.clear();
-        errno = 0;
-        while (const dirent* entry = readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            entries.push_back({name, Kind(dirfd(folder), entry)});
-            errno = 0;
-        }
-        const int error = errno;
-        closedir(folder);
-        return error == 0 ? Esito() : Failed("readdir", error);
+        struct statvfs info {};
+        if (statvfs(".", &info) != 0)
+            return Failed("statvfs");
+        bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+        return Esito();
     }
 
     Esito FolderMount(Montaggio& mount) override
@@ -400,31 +395,66 @@ public:
     std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
 
 private:
+    static Esito ListFolder(bool sizes, std::vector<VoceCartella>& entries)
+    {
+        DIR* folder = opendir(".");
+        if (folder == nullptr)
+            return Failed("opendir");
+        entries.clear();
+        const char* call = "readdir";
+        int error = 0;
+        errno = 0;
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (!sizes) {
+                entries.push_back({name, Kind(dirfd(folder), entry), 0, {}});
+            } else if (struct stat info {}; fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                entries.push_back({name, Kind(info.st_mode), static_cast<std::uint64_t>(info.st_size),
+                                   ModificationTime(info)});
+            } else if (errno != ENOENT && errno != ESTALE) {
+                call = "fstatat";
+                error = errno;
+                break;
+            }
+            errno = 0;
+        }
+        if (error == 0)
+            error = errno;
+        closedir(folder);
+        return error == 0 ? Esito() : Failed(call, error);
+    }
+
+    static VoceCartella::Tipo Kind(mode_t mode)
+    {
+        return S_ISREG(mode)   ? VoceCartella::Tipo::Regular
+               : S_ISDIR(mode) ? VoceCartella::Tipo::Folder
+               : S_ISLNK(mode) ? VoceCartella::Tipo::Link
+                               : VoceCartella::Tipo::Other;
+    }
+
     // From the listing where the file system tells it, else from the entry
     // itself; an entry gone meanwhile counts as a file, whose open then
     // finds it gone.
     static VoceCartella::Tipo Kind(int folder, const dirent* entry)
     {
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info {};
-            if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                return VoceCartella::Tipo::Regular;
-            type = S_ISREG(info.st_mode)   ? DT_REG
-                   : S_ISDIR(info.st_mode) ? DT_DIR
-                   : S_ISLNK(info.st_mode) ? DT_LNK
-                                           : DT_FIFO;
-        }
-        switch (type) {
+        switch (entry->d_type) {
         case DT_REG:
             return VoceCartella::Tipo::Regular;
         case DT_DIR:
             return VoceCartella::Tipo::Folder;
         case DT_LNK:
             return VoceCartella::Tipo::Link;
+        case DT_UNKNOWN:
+            break;
         default:
             return VoceCartella::Tipo::Other;
         }
+        struct stat info {};
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return VoceCartella::Tipo::Regular;
+        return Kind(info.st_mode);
     }
 };
 

@@ -53,6 +53,8 @@ public:
     Esito Remove(const std::string& name) override { return Real().Remove(name); }
     Esito SyncFolder() override { return Real().SyncFolder(); }
     Esito List(std::vector<VoceCartella>& entries) override { return Real().List(entries); }
+    Esito ListWithSizes(std::vector<VoceCartella>& entries) override { return Real().ListWithSizes(entries); }
+    Esito FreeSpace(std::uint64_t& bytes) override { return Real().FreeSpace(bytes); }
     Esito FolderMount(Montaggio& mount) override { return Real().FolderMount(mount); }
     Esito ThisProcess(IdProcesso& process) override { return Real().ThisProcess(process); }
     Esito Running(const IdProcesso& process, bool& running) override { return Real().Running(process, running); }
