@@ -1,5 +1,6 @@
 #include "folder/file_formats.h"
 
+#include "sizes/sizes.h"
 
 #include <algorithm>
 #include <array>
@@ -158,4 +159,20 @@ std::size_t EncodeList(const _myElement*& node, int& count, char* block, std::si
     node = at;
     count += written;
     return static_cast<std::size_t>(out - block);
+}
+
+std::uint64_t ListFileBound(std::uint64_t marker)
+{
+    // Each number of the reach with its TAB, CR LF after every tenth.
+    std::uint64_t bytes = 2 * (RunReach / 10);
+    const std::uint64_t last = marker + RunReach - 1;
+    std::uint64_t from = marker;
+    for (std::uint64_t digits = 1, below = 10; from <= last && digits < 20; ++digits, below *= 10) {
+        if (from >= below)
+            continue;
+        const std::uint64_t to = std::min(last, below - 1);
+        bytes += (to - from + 1) * (digits + 1);
+        from = to + 1;
+    }
+    return bytes;
 }

@@ -4,6 +4,7 @@
 #include "numero.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // The text of the engine's files, without the files themselves.
 
@@ -36,3 +37,8 @@ constexpr std::size_t ListEntryBytes = 32;
 // which `count` keeps across blocks. Gives the bytes used; `node` moves to
 // the first number left.
 std::size_t EncodeList(const _myElement*& node, int& count, char* block, std::size_t size);
+
+// The most bytes that the list files of the interval after `marker` hold
+// together: every number of the run's reach as if none were prime. The
+// first million's prime and non-prime files share its numbers.
+std::uint64_t ListFileBound(std::uint64_t marker);

@@ -171,3 +171,26 @@ TEST(ListBytes, TenNumbersALineAcrossBlocks)
 }
 
 }  // namespace
+
+// The bound holds every file a run writes, by primesieve, and stays near
+// it: the primes it counts as written are under a tenth of the numbers.
+TEST(ListFileBound, HoldsTheRunsFilesAndStaysNearThem)
+{
+    struct Case {
+        std::uint64_t marker;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {0, PrimeFileBytes().size() + FirstMillionFileBytes().size()},
+        {IntervalSize, IntervalFileBytes(IntervalSize).size()},
+        // The last numbers of the reach one digit longer than the first.
+        {9999000, UnkeptIntervalFileBytes(9999000).size()},
+        {999000000, UnkeptIntervalFileBytes(999000000).size()},
+        {9999000000, UnkeptIntervalFileBytes(9999000000).size()},
+        {1000000000000, UnkeptIntervalFileBytes(1000000000000).size()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GE(ListFileBound(c.marker), c.bytes) << c.marker;
+        EXPECT_LE(ListFileBound(c.marker), c.bytes * 1.1) << c.marker;
+    }
+}
