@@ -1,4 +1,6 @@
 #include "folder/cartella.h"
+#include "folder/disk_room.h"
+#include "folder/file_formats.h"
 #include "folder/file_names.h"
 #include "folder/mount_table.h"
 #include "folder/regola_proprietario.h"
@@ -270,6 +272,19 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
     InTheWay = found.InTheWay();
     for (const std::string& name : found.DeadTemporaries)
         Files->Remove(name);
+    // Room for the interval's files before it is claimed: a run that would
+    // fill the disk fails halfway, and its interval waits to be done again.
+    std::uint64_t roomFor = 0;
+    const auto room = [&](numero m) {
+        const std::uint64_t bytes = ListFileBound(m.toUnsigned());
+        if (bytes <= roomFor)
+            return Esito();
+        roomFor = bytes;
+        const numero first = m == numero(0) ? numero(0) : m + numero(1);
+        return CheckRoom(*Files, bytes,
+                         "i file dell'intervallo " + std::string(first.toText().text()) + "  -  " +
+                             (m + numero(IntervalSize)).toText().text());
+    };
     const auto giveUp = std::chrono::steady_clock::now() + ClaimPatience;
     numero marker;
     for (int attempt = 0; attempt < ClaimAttempts && std::chrono::steady_clock::now() < giveUp; ++attempt) {
@@ -278,6 +293,8 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
         for (const auto& [m, interval] : found.Intervals) {
             if (!interval.ToRedo() || numero::fromUnsigned(m) > highest)
                 continue;
+            if (const Esito roomy = room(numero::fromUnsigned(m)); !roomy.ok())
+                return roomy;
             if (const Esito taken = TakeOver(numero::fromUnsigned(m), interval.Generations, me, now, claim);
                 !taken.ok())
                 return taken;
@@ -308,6 +325,8 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
         if (next > highest)
             return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
                                    ": l'intervallo successivo è oltre la portata del crivello");
+        if (const Esito roomy = room(next); !roomy.ok())
+            return roomy;
         const Esito claimed = NewClaim(next, 0, me, claim);
         if (claimed.ok()) {
             // The marker read before may be old by now: the record of an
