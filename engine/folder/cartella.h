@@ -21,11 +21,12 @@ public:
     explicit Cartella(SistemaFile& files) : Files(&files) {}
 
     // Claims the lowest interval that a run left unfinished, or else the one
-    // after the marker, provided the marker is at most `highest`, and
-    // provided the folder's file system has room for the interval's files
-    // and the margin: else it fails as NoSpace and claims nothing. Entries
-    // that no run made are passed by: an interval they block is left as it
-    // is, and PassedBy says what they are.
+    // after the marker, of those whose marker is at most `highest`: where
+    // none is left, it fails as Reached. It claims nothing either, and fails
+    // as NoSpace, where the folder's file system lacks room for the
+    // interval's files and the margin. Entries that no run made are passed
+    // by: an interval they block is left as it is, and PassedBy says what
+    // they are.
     Esito ClaimInterval(numero highest, Prenotazione& claim);
     // What the last claim passed by, one line each.
     const std::vector<std::string>& PassedBy() const { return InTheWay; }

@@ -324,7 +324,10 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
             next = next + numero(IntervalSize);
         if (next > highest)
             return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
-                                   ": l'intervallo successivo è oltre la portata del crivello");
+                                      (highest < LastSievableMarker()
+                                           ? ": nessun intervallo da richiedere fino all'obiettivo"
+                                           : ": l'intervallo successivo è oltre la portata del crivello"),
+                                  Esito::Codice::Reached);
         if (const Esito roomy = room(next); !roomy.ok())
             return roomy;
         const Esito claimed = NewClaim(next, 0, me, claim);

@@ -13,8 +13,9 @@ public:
     // `Stale` is an open file that another client of a shared file system
     // removed or replaced meanwhile: its name, opened again, holds whatever
     // is there now. `NoMemory` is the process's lack of memory, never the
-    // folder's fault.
-    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, NoMemory, Failed };
+    // folder's fault. `Reached` is a claim that found no interval left up to
+    // the highest marker it was given.
+    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, NoMemory, Reached, Failed };
 
     Esito() = default;
     // `what` says what could not be done: "impossibile scrivere ultimo.txt".

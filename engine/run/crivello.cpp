@@ -47,10 +47,13 @@ bool Crivello::Start(FileNuovo& file)
 
 bool Crivello::ClaimAndSieve(FileNuovo& file)
 {
-    const Esito claimed = WorkFolder.ClaimInterval(LastSievableMarker(), Claimed);
+    const Esito claimed = WorkFolder.ClaimInterval(Highest, Claimed);
     for (const std::string& entry : WorkFolder.PassedBy())
         if (Owner != nullptr)
             Owner->ReportNotice(("Attenzione: " + entry + "; nessuna esecuzione l'ha fatto, va tolto a mano.").c_str());
+    GoalReached = claimed.code() == Esito::Codice::Reached && Highest < LastSievableMarker();
+    if (GoalReached)
+        return false;
     if (!claimed.ok()) {
         Complain(claimed.text() + "; nessun intervallo richiesto.");
         return false;

@@ -4,6 +4,7 @@
 #include "lists/element.h"
 #include "numero.h"
 #include "run/proprietario.h"
+#include "sizes/sizes.h"
 
 #include <string>
 
@@ -27,6 +28,12 @@ public:
     Cartella WorkFolder;
     // The interval this run holds while it works.
     Prenotazione Claimed;
+    // The highest marker whose next interval the run may claim: the sieve's
+    // reach, or a goal that a batch sets lower.
+    numero Highest = LastSievableMarker();
+    // The run claimed nothing, as no interval is left up to a goal below the
+    // sieve's reach: no failure, and nothing said to the owner.
+    bool GoalReached = false;
 
     explicit Crivello(SistemaFile& files) : WorkFolder(files) {}
     ~Crivello() { ReleaseLists(); }
@@ -39,7 +46,8 @@ public:
     numero GetProgress() const { return Progress; }
 
     // True when the interval's files are written whole. A run that fails
-    // says why, and its interval is done again by a later run.
+    // says why, and its interval is done again by a later run; a run that
+    // finds its goal reached says nothing.
     bool Run();
     // The same in two steps, so that the caller may start the next run
     // while the disk takes this one's file: the interval claimed, sieved and

@@ -1,0 +1,93 @@
+// A run given a goal claims only intervals that start before it, those left
+// to do again included, and tells a goal reached apart from a failure; a
+// run without one goes to the sieve's reach, and fails there.
+
+#include "engine_runs.h"
+#include "expected_folder.h"
+#include "folder/cartella.h"
+#include "folder/file_names.h"
+#include "oracle.h"
+#include "recording_owner.h"
+#include "sizes/sizes.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using ClaimGoal = WorkingFolder;
+
+TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
+{
+    constexpr std::uint64_t none = ~std::uint64_t{0};
+    const struct {
+        const char* what;
+        std::uint64_t marker;
+        std::uint64_t redo;
+        std::uint64_t goal;
+        // The interval the run writes, or none where the goal is reached.
+        std::uint64_t written;
+    } cases[] = {
+        {"the marker below the goal", IntervalSize, none, 3 * IntervalSize, IntervalSize},
+        {"the marker at the goal", 3 * IntervalSize, none, 3 * IntervalSize, none},
+        {"the marker past the goal", 4 * IntervalSize, none, 3 * IntervalSize, none},
+        {"a goal within the interval after the marker", 2 * IntervalSize, none, 2 * IntervalSize + 500000,
+         2 * IntervalSize},
+        {"an interval to do again below the goal", 4 * IntervalSize, IntervalSize, 3 * IntervalSize, IntervalSize},
+        {"an interval to do again at the goal", 4 * IntervalSize, 3 * IntervalSize, 3 * IntervalSize, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Empty();
+        PrepareFirstMillion();
+        WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+        if (c.redo != none) {
+            ASSERT_TRUE(Cartella(PosixFileSystem()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
+        }
+        RecordingOwner owner;
+        Crivello engine(PosixFileSystem());
+        engine.SetOwner(&owner);
+        engine.Highest = numero::fromUnsigned(c.goal - 1);
+        const bool written = engine.Run();
+        EXPECT_TRUE(owner.Failures().empty()) << owner.Failures()[0];
+        EXPECT_TRUE(owner.Notices().empty());
+        if (c.written == none) {
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(engine.GoalReached);
+            EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
+            if (c.redo != none) {
+                EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero::fromUnsigned(c.redo))))
+                    << "the interval past the goal stays to do again";
+            }
+            continue;
+        }
+        EXPECT_TRUE(written);
+        EXPECT_FALSE(engine.GoalReached);
+        ExpectIntervalFile(c.written);
+        const std::uint64_t moved = c.redo == none ? c.marker + IntervalSize : c.marker;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(moved));
+    }
+}
+
+// The window's runs have no goal: past the sieve's reach is a failure,
+// said as before.
+TEST_F(ClaimGoal, WithoutOneTheSievesReachIsAFailure)
+{
+    PrepareFirstMillion();
+    const std::string marker = (LastSievableMarker() + numero(IntervalSize)).toText().text();
+    WriteFileBytes("ultimo.txt", marker);
+    RecordingOwner owner;
+    Crivello engine(PosixFileSystem());
+    engine.SetOwner(&owner);
+    EXPECT_FALSE(engine.Run());
+    EXPECT_FALSE(engine.GoalReached);
+    EXPECT_EQ(owner.Failures(),
+              std::vector<std::string>{"Errore: ultimo.txt segna " + marker +
+                                       ": l'intervallo successivo è oltre la portata del crivello; nessun intervallo "
+                                       "richiesto."});
+}
+
+}  // namespace
