@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "sizes/sizes.h"
+
 #include <getopt.h>
 
 #include <charconv>
@@ -20,6 +22,7 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
 {
     static const option options[] = {
         {"intervalli", required_argument, nullptr, 'n'},
+        {"fino-a", required_argument, nullptr, 'g'},
         {"paralleli", required_argument, nullptr, 'k'},
         {"verifica", no_argument, nullptr, 'c'},
         {"ripara", no_argument, nullptr, 'r'},
@@ -47,6 +50,17 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
                 return Comando::Invalid;
             }
             break;
+        case 'g': {
+            // Runs claim up to the interval before the goal: one that starts
+            // at the sieve's last marker or past it would end in a failure to
+            // claim, not in a goal reached.
+            const std::uint64_t reach = LastSievableMarker().toUnsigned();
+            if (!PositiveWholeNumber(optarg, request.Goal) || request.Goal > reach) {
+                error = "--fino-a vuole un numero intero da 1 a " + std::to_string(reach) + ", non \"" + optarg + "\"";
+                return Comando::Invalid;
+            }
+            break;
+        }
         case 'c':
         case 'r':
             if (request.What != Compito::Runs && request.What != (option == 'c' ? Compito::Check : Compito::Repair)) {
@@ -70,13 +84,13 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
         error = std::string("argomento inatteso: ") + argv[optind];
         return Comando::Invalid;
     }
-    if (request.What != Compito::Runs && request.Intervals != 0) {
-        error = std::string(request.What == Compito::Check ? "--verifica" : "--ripara") +
-                " non va insieme a --intervalli";
+    if (request.What != Compito::Runs && (request.Intervals != 0 || request.Goal != 0)) {
+        error = std::string(request.What == Compito::Check ? "--verifica" : "--ripara") + " non va insieme a " +
+                (request.Intervals != 0 ? "--intervalli" : "--fino-a");
         return Comando::Invalid;
     }
-    if (request.What == Compito::Runs && request.Intervals == 0) {
-        error = "manca --intervalli N, --verifica o --ripara";
+    if (request.What == Compito::Runs && request.Intervals == 0 && request.Goal == 0) {
+        error = "manca --intervalli N, --fino-a X, --verifica o --ripara";
         return Comando::Invalid;
     }
     return Comando::Run;
@@ -85,6 +99,7 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
 std::string UsageText(const char* program)
 {
     return std::string("Uso: ") + program + " [--intervalli N [--paralleli K]]\n"
+           "     " + program + " --fino-a X [--intervalli N] [--paralleli K]\n"
            "     " + program + " --verifica [--paralleli K]\n"
            "     " + program + " --ripara [--paralleli K]\n"
            "\n"
@@ -96,11 +111,20 @@ std::string UsageText(const char* program)
            "lavorano nella stessa cartella si dividono gli intervalli: nessuno viene\n"
            "calcolato due volte.\n"
            "\n"
+           "Con --fino-a X calcola intervalli finché ultimo.txt non arriva a X (con\n"
+           "--intervalli N, al più N): i processi con lo stesso X si fermano insieme, e gli\n"
+           "intervalli da rifare sotto X vengono rifatti. Se X è già raggiunto, lo dice ed\n"
+           "esce con stato 0.\n"
+           "\n"
+           "All'inizio dice quanto scriverà al più; se il disco della cartella non ha posto\n"
+           "per tanto e 100 MB in più, non richiede nessun intervallo ed esce con stato 1.\n"
+           "Lo stesso controllo precede ogni intervallo.\n"
+           "\n"
            "Ctrl+C (o SIGTERM) non inizia altri intervalli e lascia finire quelli in corso;\n"
            "un secondo esce subito, e gli intervalli interrotti saranno rifatti.\n"
            "\n"
-           "Stato d'uscita: 0 tutti gli intervalli scritti, 1 errore, 2 argomenti non\n"
-           "validi, 130 interrotto con Ctrl+C, 143 con SIGTERM.\n"
+           "Stato d'uscita: 0 tutti gli intervalli scritti o X raggiunto, 1 errore, 2\n"
+           "argomenti non validi, 130 interrotto con Ctrl+C, 143 con SIGTERM.\n"
            "\n"
            "Con --verifica controlla la cartella corrente senza scriverci nulla: ultimo.txt,\n"
            "numeriPrimi0.txt e ogni file Zorlanda, confrontato byte per byte con il crivello\n"

@@ -13,14 +13,17 @@ struct RichiestaLotto {
     std::uint64_t Intervals = 0;
     std::uint64_t Parallel = 0;
     Compito What = Compito::Runs;
+    // The marker at which runs stop claiming, whichever of it and Intervals
+    // comes first; 0 for none.
+    std::uint64_t Goal = 0;
 };
 
 enum class Comando { Run, Help, Version, Invalid };
 
-// Reads "--intervalli N [--paralleli K]", "--verifica [--paralleli K]",
-// "--ripara [--paralleli K]", "--help" (also "-h") or "--version". On
-// Invalid, `error` holds one line for the user; without --paralleli,
-// Parallel is `cores`.
+// Reads "[--intervalli N] [--fino-a X] [--paralleli K]" with N or X,
+// "--verifica [--paralleli K]", "--ripara [--paralleli K]", "--help" (also
+// "-h") or "--version". On Invalid, `error` holds one line for the user;
+// without --paralleli, Parallel is `cores`.
 Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& request, std::string& error);
 
 // The usage text that --help prints.

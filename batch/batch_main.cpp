@@ -25,7 +25,7 @@ int RunTask(const RichiestaLotto& request)
     case Compito::Runs:
         break;
     }
-    return RunBatch(request);
+    return RunBatch(request, PosixFileSystem());
 }
 
 int Run(const RichiestaLotto& request)

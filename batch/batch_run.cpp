@@ -1,7 +1,10 @@
 #include "batch_run.h"
 
+#include "folder/disk_room.h"
+#include "folder/file_names.h"
 #include "indicatore_avanzamento.h"
 #include "interruzioni.h"
+#include "piano_lotto.h"
 #include "proprietario_lotto.h"
 #include "run/crivello.h"
 #include "run/posto_esecuzione.h"
@@ -10,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -34,12 +39,17 @@ const char* Again(int signal)
 }
 
 struct Lotto {
+    // The runs start at most this many intervals, and claim none past the
+    // highest marker.
     const std::uint64_t Intervals;
+    const numero Highest;
+    SistemaFile& Files;
     IndicatoreAvanzamento Display;
     Interruzioni& Events;
     std::atomic<std::uint64_t> Started{0};
     std::atomic<bool> Stop{false};
     std::atomic<bool> Failed{false};
+    std::atomic<bool> GoalReached{false};
     std::atomic<std::size_t> Working{0};
 };
 
@@ -74,17 +84,24 @@ void Runs(Lotto& batch, std::size_t run)
     while (!batch.Stop && batch.Started++ < batch.Intervals) {
         std::unique_ptr<Crivello> engine;
         try {
-            engine = std::make_unique<Crivello>(PosixFileSystem());
+            engine = std::make_unique<Crivello>(batch.Files);
         } catch (const std::bad_alloc&) {
             owner.ReportFailure("Errore: memoria insufficiente; nessun intervallo richiesto.");
             Fail(batch, run);
             break;
         }
         engine->SetOwner(&owner);
+        engine->Highest = batch.Highest;
         FileNuovo file;
         const bool started = engine->Start(file);
         if (completing.joinable())
             completing.join();
+        if (!started && engine->GoalReached) {
+            batch.Display.Ended(run);
+            batch.GoalReached = true;
+            batch.Stop = true;
+            break;
+        }
         if (!started) {
             Fail(batch, run);
             break;
@@ -107,15 +124,53 @@ void Runs(Lotto& batch, std::size_t run)
         batch.Events.Wake();
 }
 
+// What the batch writes at most, and whether the disk has room for it. True
+// when the runs may start.
+bool Planned(const RichiestaLotto& request, SistemaFile& files, PianoLotto& plan, int& status)
+{
+    const auto say = [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); };
+    status = EXIT_FAILURE;
+    if (const Esito planned = PlanBatch(files, request, plan); !planned.ok()) {
+        say("Errore: " + planned.text() + "; nessun intervallo richiesto.");
+        return false;
+    }
+    const std::string goal = request.Goal > 0 ? std::to_string(request.Goal) : "";
+    if (plan.Intervals == 0 && request.Goal > 0) {
+        say("Obiettivo già raggiunto: " + MarkerFileName() + " segna " + std::to_string(plan.Marker) +
+            ", nessun intervallo da fare fino a " + goal + ".");
+        status = EXIT_SUCCESS;
+        return false;
+    }
+    // Where nothing is left up to the sieve's reach, the runs say so.
+    if (plan.Intervals == 0)
+        return true;
+    const std::string intervals = std::to_string(plan.Intervals) + (plan.Intervals == 1 ? " intervallo" : " intervalli");
+    say("Da scrivere: " + intervals + (request.Goal > 0 ? " fino a " + goal : "") + ", al più " +
+        ByteText(plan.Bytes) + ".");
+    if (const Esito room = CheckRoom(files, plan.Bytes, intervals); !room.ok()) {
+        say("Errore: " + room.text() + "; nessun intervallo richiesto.");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int RunBatch(const RichiestaLotto& request)
+int RunBatch(const RichiestaLotto& request, SistemaFile& files)
 {
+    PianoLotto plan;
+    if (int status = 0; !Planned(request, files, plan, status))
+        return status;
     Interruzioni interrupts;
+    // With a goal, the runs go on until it is reached; the plan's count is
+    // what the progress line counts towards.
+    const std::uint64_t limit = request.Intervals > 0 ? request.Intervals : std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t shown = request.Goal > 0 ? plan.Intervals : request.Intervals;
+    const numero highest = request.Goal > 0 ? numero::fromUnsigned(request.Goal - 1) : LastSievableMarker();
     // Runs beyond the slots would wait inside the engine and could claim
     // after an interrupt has stopped the batch.
-    const std::size_t threads = std::min<std::uint64_t>({request.Parallel, request.Intervals, RunSlotCount()});
-    Lotto batch{request.Intervals, IndicatoreAvanzamento(request.Intervals, threads, RedrawingTerminal()), interrupts};
+    const std::size_t threads = std::min<std::uint64_t>({request.Parallel, shown, RunSlotCount()});
+    Lotto batch{limit, highest, files, IndicatoreAvanzamento(shown, threads, RedrawingTerminal()), interrupts};
     batch.Display.Redraw();
 
     std::vector<std::thread> workers;
@@ -161,6 +216,12 @@ int RunBatch(const RichiestaLotto& request)
     batch.Display.Finish();
     if (batch.Failed)
         return EXIT_FAILURE;
-    return interrupted != 0 && batch.Display.WrittenCount() < request.Intervals ? InterruptedStatus(interrupted)
-                                                                                : EXIT_SUCCESS;
+    if (batch.GoalReached) {
+        batch.Display.Say("Obiettivo raggiunto: nessun intervallo da fare fino a " + std::to_string(request.Goal) + ".");
+        return EXIT_SUCCESS;
+    }
+    // Interrupted before it wrote what it was asked for, if anything was
+    // left when the goal alone bounds it.
+    const bool cutShort = request.Intervals == 0 || batch.Display.WrittenCount() < request.Intervals;
+    return interrupted != 0 && cutShort ? InterruptedStatus(interrupted) : EXIT_SUCCESS;
 }

@@ -74,7 +74,7 @@ int RunRepair(const RichiestaLotto& request)
         Print("Niente da rifare.\n");
     } else {
         Print("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
-        status = RunBatch(RichiestaLotto{runs, request.Parallel});
+        status = RunBatch(RichiestaLotto{runs, request.Parallel}, PosixFileSystem());
     }
     if (status == EXIT_SUCCESS && report.LeftToUser()) {
         Print("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n");

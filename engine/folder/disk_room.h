@@ -14,6 +14,14 @@
 // bookkeeping.
 constexpr std::uint64_t RoomMargin = 100'000'000;
 
+// The bound of the list files of `count` intervals one after another from
+// the one after `marker`, as ListFileBound gives each; intervals past the
+// sieve's reach count for nothing.
+std::uint64_t ListFilesBound(std::uint64_t marker, std::uint64_t count);
+// How many intervals one after another from the one after `marker` fit in
+// `bytes` by that bound, up to the sieve's reach.
+std::uint64_t IntervalsFitting(std::uint64_t marker, std::uint64_t bytes);
+
 // A number of bytes in decimal units with a decimal comma: "9,7 MB".
 std::string ByteText(std::uint64_t bytes);
 

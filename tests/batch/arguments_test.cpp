@@ -60,6 +60,9 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
         {{"--ripara", "--ripara"}, Comando::Run, {0, cores, Compito::Repair}},
         {{"--verifica", "--help"}, Comando::Help, {}},
         {{"--verifica", "--ripara"}, Comando::Invalid, {}},
+        {{"--fino-a", "5000000"}, Comando::Run, {0, cores, Compito::Runs, 5000000}},
+        {{"--fino-a=1", "--intervalli", "3", "--paralleli", "2"}, Comando::Run, {3, 2, Compito::Runs, 1}},
+        {{"--fino-a", "1001997997001"}, Comando::Run, {0, cores, Compito::Runs, 1001997997001}},
     };
     for (const Case& c : cases) {
         RichiestaLotto request;
@@ -70,6 +73,7 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
             EXPECT_EQ(request.Intervals, c.Request.Intervals) << Shown(c.Arguments);
             EXPECT_EQ(request.Parallel, c.Request.Parallel) << Shown(c.Arguments);
             EXPECT_EQ(request.What, c.Request.What) << Shown(c.Arguments);
+            EXPECT_EQ(request.Goal, c.Request.Goal) << Shown(c.Arguments);
         }
         EXPECT_EQ(error.empty(), parsed != Comando::Invalid) << Shown(c.Arguments) << ": " << error;
     }
@@ -81,7 +85,7 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         std::vector<std::string> arguments;
         const char* error;
     } cases[] = {
-        {{}, "manca --intervalli N, --verifica o --ripara"},
+        {{}, "manca --intervalli N, --fino-a X, --verifica o --ripara"},
         {{"--intervalli"}, "manca il numero dopo --intervalli"},
         {{"--intervalli", "0"}, "--intervalli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "-3"}, "--intervalli vuole un numero intero positivo, non \"-3\""},
@@ -95,7 +99,7 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         {{"--intervalli", "3", "--paralleli"}, "manca il numero dopo --paralleli"},
         {{"--intervalli", "3", "--paralleli", "0"}, "--paralleli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "3", "--paralleli", "due"}, "--paralleli vuole un numero intero positivo, non \"due\""},
-        {{"--paralleli", "2"}, "manca --intervalli N, --verifica o --ripara"},
+        {{"--paralleli", "2"}, "manca --intervalli N, --fino-a X, --verifica o --ripara"},
         {{"--intervalli", "3", "--velocissimo"}, "opzione sconosciuta: --velocissimo"},
         {{"-x"}, "opzione sconosciuta: -x"},
         {{"-xh"}, "opzione sconosciuta: -x"},
@@ -110,6 +114,14 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         {{"--verifica=si"}, "opzione sconosciuta: --verifica=si"},
         {{"--verifica", "cartella"}, "argomento inatteso: cartella"},
         {{"verifica"}, "argomento inatteso: verifica"},
+        {{"--fino-a"}, "manca il numero dopo --fino-a"},
+        {{"--fino-a", "cinque"}, "--fino-a vuole un numero intero da 1 a 1001997997001, non \"cinque\""},
+        {{"--fino-a", "0"}, "--fino-a vuole un numero intero da 1 a 1001997997001, non \"0\""},
+        {{"--fino-a", "5e6"}, "--fino-a vuole un numero intero da 1 a 1001997997001, non \"5e6\""},
+        {{"--fino-a", "1001997997002"},
+         "--fino-a vuole un numero intero da 1 a 1001997997001, non \"1001997997002\""},
+        {{"--verifica", "--fino-a", "5000000"}, "--verifica non va insieme a --fino-a"},
+        {{"--fino-a", "5000000", "--ripara"}, "--ripara non va insieme a --fino-a"},
     };
     for (const auto& c : cases) {
         RichiestaLotto request;

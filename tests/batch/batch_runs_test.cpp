@@ -115,29 +115,37 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
     // tells a program that the signal ended, and what it then says to send.
     constexpr int InterruptedBySigint = 130;
     constexpr int InterruptedBySigterm = 143;
+    // More intervals than the runs claim before the interrupt, few enough
+    // for the room a batch asks for at its start: as a count, or as a goal.
+    const std::vector<std::string> count = {"--intervalli", "20"};
+    const std::vector<std::string> goal = {"--fino-a", "20000000"};
     const struct {
         const char* name;
         int signal;
         int status;
         int interrupts;
         const char* again;
+        const std::vector<std::string>& limit;
     } cases[] = {
-        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito"},
-        {"SIGINT", SIGINT, InterruptedBySigint, 2, "un altro Ctrl+C esce subito"},
-        {"SIGTERM", SIGTERM, InterruptedBySigterm, 1, "un altro SIGTERM esce subito"},
-        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito"},
+        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito", count},
+        {"SIGINT", SIGINT, InterruptedBySigint, 2, "un altro Ctrl+C esce subito", count},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 1, "un altro SIGTERM esce subito", count},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito", count},
+        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito", goal},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito", goal},
     };
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     const std::uint64_t marker = (runs + 1) * IntervalSize;
-    for (const auto& [name, signal, status, interrupts, again] : cases) {
-        SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s)");
+    for (const auto& [name, signal, status, interrupts, again, limit] : cases) {
+        SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s) to a batch given " +
+                     limit[0]);
         Empty();
         Cartella folder(PosixFileSystem());
         auto firstMillion = std::make_unique<Prenotazione>();
         ASSERT_TRUE(folder.ClaimInterval(numero(10000, 0), *firstMillion).ok());
 
         FolderChanges changes;
-        ProgramChild batch({"--intervalli", "1000", "--paralleli", std::to_string(runs)});
+        ProgramChild batch({limit[0], limit[1], "--paralleli", std::to_string(runs)});
         ASSERT_TRUE(changes.WaitUntil([&] { return FileBytes("ultimo.txt") == std::to_string(marker); },
                                       ProgramChild::GiveUp))
             << "the batch's " << runs << " runs have not claimed the intervals up to " << marker << " within "
@@ -193,9 +201,10 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
     ExpectFolderComplete(3 * IntervalSize);
     std::vector<std::string> screen = Screen(batch.Err);
-    ASSERT_EQ(screen.size(), 2u) << batch.Err;
-    EXPECT_TRUE(screen[0].starts_with("3/3 intervalli | ")) << screen[0];
-    EXPECT_TRUE(screen[1].starts_with("Intervalli scritti: 3 su 3 in ")) << screen[1];
+    ASSERT_EQ(screen.size(), 3u) << batch.Err;
+    EXPECT_TRUE(screen[0].starts_with("Da scrivere: 3 intervalli, al più ")) << screen[0];
+    EXPECT_TRUE(screen[1].starts_with("3/3 intervalli | ")) << screen[1];
+    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 3 su 3 in ")) << screen[2];
 
     // A folder under the next interval's file name: the runs pass it by,
     // say so, and write the intervals after it.
@@ -205,26 +214,25 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     EXPECT_EQ(passing.Wait(), 0) << passing.Err;
     screen = Screen(passing.Err);
     // Once, though both runs pass it by.
-    ASSERT_EQ(screen.size(), 3u) << passing.Err;
-    EXPECT_EQ(screen[0], "Attenzione: " + next + ": non è un file regolare; nessuna esecuzione l'ha fatto, va tolto a "
+    ASSERT_EQ(screen.size(), 4u) << passing.Err;
+    EXPECT_TRUE(screen[0].starts_with("Da scrivere: 2 intervalli, al più ")) << screen[0];
+    EXPECT_EQ(screen[1], "Attenzione: " + next + ": non è un file regolare; nessuna esecuzione l'ha fatto, va tolto a "
                          "mano.");
-    EXPECT_TRUE(screen[1].starts_with("2/2 intervalli | ")) << screen[1];
-    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 2 su 2 in ")) << screen[2];
+    EXPECT_TRUE(screen[2].starts_with("2/2 intervalli | ")) << screen[2];
+    EXPECT_TRUE(screen[3].starts_with("Intervalli scritti: 2 su 2 in ")) << screen[3];
     ExpectIntervalFile(4 * IntervalSize);
     ExpectIntervalFile(5 * IntervalSize);
 
-    // A marker that cannot be read: the run fails and says why.
+    // A marker that cannot be read: the batch claims nothing and says why.
     std::filesystem::remove(next);
     std::filesystem::remove("ultimo.txt");
     std::filesystem::create_directory("ultimo.txt");
     ProgramChild failing({"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(failing.Wait(), 1) << failing.Err;
     screen = Screen(failing.Err);
-    ASSERT_EQ(screen.size(), 3u) << failing.Err;
+    ASSERT_EQ(screen.size(), 1u) << failing.Err;
     EXPECT_TRUE(screen[0].starts_with("Errore: impossibile leggere ultimo.txt")) << screen[0];
     EXPECT_TRUE(screen[0].ends_with("; nessun intervallo richiesto.")) << screen[0];
-    EXPECT_TRUE(screen[1].starts_with("0/1 intervalli | ")) << screen[1];
-    EXPECT_TRUE(screen[2].starts_with("Intervalli scritti: 0 su 1 in ")) << screen[2];
 }
 
 // Short of memory, a batch, a check or a repair ends and says so in Italian,

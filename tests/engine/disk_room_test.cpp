@@ -47,6 +47,34 @@ TEST(ByteText, SaysBytesInDecimalUnitsWithADecimalComma)
         EXPECT_EQ(ByteText(c.bytes), c.text) << c.bytes;
 }
 
+// Against the plain sum of each interval's bound, across the lengths of
+// numbers and up to the sieve's reach.
+TEST(ListFilesBound, IsTheSumOfEachIntervalsAndTellsHowManyFit)
+{
+    const std::uint64_t reach = LastSievableMarker().toUnsigned();
+    const struct {
+        std::uint64_t marker;
+        std::uint64_t count;
+    } cases[] = {
+        {0, 1},           {0, 30},          {IntervalSize, 8},    {IntervalSize, 9},   {7 * IntervalSize, 5},
+        {98'000'000, 4},  {999'000'000, 3}, {9'996'500'000, 10},  {reach - 2 * IntervalSize, 5},
+        {reach, 1},       {reach + 1, 3},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t sum = 0;
+        std::uint64_t counted = 0;
+        for (std::uint64_t k = 0; k < c.count && c.marker + k * IntervalSize <= reach; ++k, ++counted)
+            sum += ListFileBound(c.marker + k * IntervalSize);
+        EXPECT_EQ(ListFilesBound(c.marker, c.count), sum) << c.marker << " " << c.count;
+        // Room for these to the byte, and a byte short of it.
+        EXPECT_EQ(IntervalsFitting(c.marker, sum), counted) << c.marker << " " << c.count;
+        if (counted > 0) {
+            EXPECT_EQ(IntervalsFitting(c.marker, sum - 1), counted - 1) << c.marker << " " << c.count;
+        }
+    }
+    EXPECT_EQ(IntervalsFitting(0, ~std::uint64_t{0}), reach / IntervalSize + 1) << "all up to the reach";
+}
+
 // Each case: the marker, an interval left to do again below it (or none),
 // and the free space against the files of the interval the claim would
 // take, by the bound the claim goes by.

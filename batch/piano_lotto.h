@@ -1,0 +1,22 @@
+#pragma once
+
+#include "arguments.h"
+#include "folder/esito.h"
+#include "folder/sistema_file.h"
+
+#include <cstdint>
+
+// What a batch is about to do, as the folder stands when it starts.
+struct PianoLotto {
+    std::uint64_t Marker = 0;
+    // The intervals its runs may claim, in the claims' order: those left to
+    // do again, then those after the marker, up to the goal and the sieve's
+    // reach; with --intervalli, at most that many.
+    std::uint64_t Intervals = 0;
+    // Their files' bytes at most.
+    std::uint64_t Bytes = 0;
+};
+
+// Reads the marker and the records of the working folder, and writes
+// nothing. Fails where the marker cannot be read or the folder listed.
+Esito PlanBatch(SistemaFile& files, const RichiestaLotto& request, PianoLotto& plan);
