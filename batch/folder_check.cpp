@@ -121,7 +121,8 @@ Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& 
     std::vector<std::uint64_t> intervals;
     if (state.FirstMillion)
         intervals.push_back(0);
-    intervals.insert(intervals.end(), state.ListFiles.begin(), state.ListFiles.end());
+    for (const FileLista& file : state.ListFiles)
+        intervals.push_back(file.Marker);
 
     const std::size_t workers = std::min<std::uint64_t>({parallel, intervals.size(), RunSlotCount()});
     Verifica check(files, state, intervals, workers);

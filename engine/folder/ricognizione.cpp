@@ -63,7 +63,7 @@ public:
     Esito Read()
     {
         std::vector<VoceCartella> entries;
-        if (const Esito listed = Files.List(entries); !listed.ok())
+        if (const Esito listed = ListFiles ? Files.ListWithSizes(entries) : Files.List(entries); !listed.ok())
             return listed;
         for (const VoceCartella& entry : entries)
             Take(entry);
@@ -96,14 +96,20 @@ private:
         case NomeVoce::Tipo::PrimeList:
             if (folder)
                 Block(0, entry.Name + ": " + NotRegular);
-            else if (Survey.PrimeFile.empty() || entry.Name == ListFileName(numero(0), true))
+            else if (Survey.PrimeFile.empty() || entry.Name == ListFileName(numero(0), true)) {
                 Survey.PrimeFile = entry.Name;
+                Survey.PrimeFileBytes = entry.Size;
+            }
             break;
         case NomeVoce::Tipo::NonPrimeList:
-            if (folder)
+            if (folder) {
                 Block(name.Marker, entry.Name + ": " + NotRegular);
-            else
-                Survey.Intervals[name.Marker].Listed = true;
+            } else {
+                IntervalloCartella& interval = Survey.Intervals[name.Marker];
+                interval.Listed = true;
+                interval.ListBytes = entry.Size;
+                interval.ListWritten = entry.Modified;
+            }
             break;
         case NomeVoce::Tipo::Record:
             Seen.insert(entry.Name);
@@ -161,6 +167,9 @@ private:
                 return;
             }
             interval.OwnerGone = record.Left || gone;
+            if (record.Named)
+                interval.Owner = record.Owner;
+            file->Modified(interval.Stamped);
             if (interval.OwnerGone && generations.back() == HighestGeneration)
                 interval.Blocked = name + ": generazione oltre ogni richiesta possibile";
             return;

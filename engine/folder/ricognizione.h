@@ -30,6 +30,14 @@ struct IntervalloCartella {
     // Why no run may do it: an entry in its way that no run made. Empty
     // when none is.
     std::string Blocked;
+    // Its list file's size and time, where the survey read every entry.
+    std::uint64_t ListBytes = 0;
+    std::chrono::system_clock::time_point ListWritten;
+    // The process that the highest record names, where it names one, and
+    // the record's time: when its run claimed the interval or last stamped
+    // it.
+    IdProcesso Owner;
+    std::chrono::system_clock::time_point Stamped;
 
     bool Held() const { return !Generations.empty(); }
     bool InFlight() const { return Held() && Blocked.empty() && !OwnerGone; }
@@ -42,6 +50,8 @@ struct Ricognizione {
     bool MarkerPresent = false;
     // The prime list file, under either first letter; empty when none.
     std::string PrimeFile;
+    // Its size, where the survey read every entry.
+    std::uint64_t PrimeFileBytes = 0;
     // By marker: every interval that a list file or a record stands for,
     // or that an entry blocks.
     std::map<std::uint64_t, IntervalloCartella> Intervals;
@@ -53,8 +63,9 @@ struct Ricognizione {
     std::vector<std::string> InTheWay() const;
 };
 
-// Reads the working folder: with `listFiles`, every entry; without, what
-// the claims need, which leaves out the list files that are regular files.
+// Reads the working folder: with `listFiles`, every entry, with its size
+// and time; without, what the claims need, which leaves out the list files
+// that are regular files.
 // `now` is the folder's time, as the owner rule takes it. Fails only when
 // the folder cannot be listed.
 Esito Survey(SistemaFile& files, const IdProcesso& me, std::chrono::system_clock::time_point now, bool listFiles,

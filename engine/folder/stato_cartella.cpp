@@ -62,6 +62,7 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
     state.InTheWay = found.InTheWay();
     state.DeadTemporaries = found.DeadTemporaries;
     state.PrimeFile = found.PrimeFile;
+    state.ListBytes = found.PrimeFileBytes;
 
     std::vector<TrattoNumeri> covered;
     // The end of the last interval that a file or a record shows claimed,
@@ -79,7 +80,8 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
             continue;
         } else if (interval.Held()) {
             const std::string record = ClaimRecordName(numero::fromUnsigned(m), interval.Generations.back());
-            (interval.OwnerGone ? state.ToRedo : state.InFlight).push_back({m, record});
+            (interval.OwnerGone ? state.ToRedo : state.InFlight)
+                .push_back({m, record, interval.Owner, interval.Stamped});
         } else if (interval.Listed && !onTheMillions) {
             state.InTheWay.push_back(IntervalFileName(m) +
                                      ": non è il file di un intervallo della cartella, che ne comincia uno dopo "
@@ -88,7 +90,8 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
             if (m == 0)
                 state.NonPrimeFile = true;
             else
-                state.ListFiles.push_back(m);
+                state.ListFiles.push_back({m, interval.ListBytes, interval.ListWritten});
+            state.ListBytes += interval.ListBytes;
         }
     }
     const auto first = found.Intervals.find(0);

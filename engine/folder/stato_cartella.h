@@ -3,6 +3,7 @@
 #include "folder/esito.h"
 #include "folder/sistema_file.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +14,20 @@ struct TrattoNumeri {
     std::uint64_t Last = 0;
 };
 
-// An interval that a record stands for, by its highest generation.
+// An interval that a record stands for, by its highest generation: the
+// process it names, if any, and the record's time.
 struct IntervalloRegistrato {
     std::uint64_t Marker = 0;
     std::string Record;
+    IdProcesso Owner;
+    std::chrono::system_clock::time_point Stamped;
+};
+
+// A list file that holds what a run wrote, as the listing shows it.
+struct FileLista {
+    std::uint64_t Marker = 0;
+    std::uint64_t Bytes = 0;
+    std::chrono::system_clock::time_point Written;
 };
 
 // What the working folder's entries mean taken together, by the survey and
@@ -40,9 +51,11 @@ struct StatoCartella {
     bool FirstMillion = false;
     std::string PrimeFile;
     bool NonPrimeFile = false;
-    // The markers of the later intervals whose list file holds what a run
-    // wrote, for a check to compare.
-    std::vector<std::uint64_t> ListFiles;
+    // The later intervals whose list file holds what a run wrote, for a
+    // check to compare, ascending.
+    std::vector<FileLista> ListFiles;
+    // The bytes of those files and of the first million's.
+    std::uint64_t ListBytes = 0;
     // Numbers up to the marker, or the marker wanted, that no list file
     // holds and no record or entry stands for, merged.
     std::vector<TrattoNumeri> Gaps;

@@ -24,9 +24,9 @@ class ClaimAfterListing : public FaultyFileSystem {
 public:
     ClaimAfterListing() : FaultyFileSystem({}) {}
 
-    Esito List(std::vector<VoceCartella>& entries) override
+    Esito ListWithSizes(std::vector<VoceCartella>& entries) override
     {
-        const Esito listed = FaultyFileSystem::List(entries);
+        const Esito listed = FaultyFileSystem::ListWithSizes(entries);
         if (!Claimed) {
             Claimed = true;
             EXPECT_TRUE(Cartella(PosixFileSystem()).ClaimInterval(LastSievableMarker(), Live).ok());

@@ -1,0 +1,79 @@
+// What the folder's state tells besides what each entry means: the list
+// files' sizes and times, and the process and time of each record, against
+// what the standard library reads of the same files.
+
+#include "engine_runs.h"
+#include "folder/cartella.h"
+#include "folder/file_names.h"
+#include "folder/stato_cartella.h"
+#include "oracle.h"
+#include "sizes/sizes.h"
+#include "working_folder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using FolderState = WorkingFolder;
+
+std::chrono::system_clock::time_point Modified(const std::string& name)
+{
+    struct stat info {};
+    EXPECT_EQ(stat(name.c_str(), &info), 0) << name;
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+void SetModified(const std::string& name, std::time_t seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+}
+
+TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
+{
+    PrepareFirstMillion();
+    WriteFileBytes("Zorlanda1000001.txt", std::string(1000, 'a'));
+    WriteFileBytes("Zorlanda2000001.txt", std::string(2000, 'b'));
+    WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
+    SetModified("Zorlanda1000001.txt", 1700000000);
+    SetModified("Zorlanda2000001.txt", 1700000060);
+    // A run that failed left the interval after 3,000,000; this process
+    // holds the one after the marker.
+    Cartella folder(PosixFileSystem());
+    ASSERT_TRUE(folder.MarkForRedo(numero(3 * IntervalSize)).ok());
+    Prenotazione live;
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
+    ASSERT_EQ(live.Marker, numero(3 * IntervalSize)) << "the interval left to do again is taken up first";
+    ASSERT_TRUE(folder.MarkForRedo(numero(4 * IntervalSize)).ok());
+
+    StatoCartella state;
+    ASSERT_TRUE(JudgeFolder(PosixFileSystem(), state).ok());
+    ASSERT_EQ(state.ListFiles.size(), 2u);
+    for (const FileLista& file : state.ListFiles) {
+        const std::string name = IntervalFileName(file.Marker);
+        EXPECT_EQ(file.Bytes, std::filesystem::file_size(name)) << name;
+        EXPECT_EQ(file.Written, Modified(name)) << name;
+    }
+    EXPECT_EQ(state.ListBytes, 3000 + std::filesystem::file_size("numeriPrimi0.txt") +
+                                   std::filesystem::file_size("Zorlanda0.txt"));
+
+    IdProcesso me;
+    ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    ASSERT_EQ(state.InFlight.size(), 1u);
+    ASSERT_EQ(state.ToRedo.size(), 1u);
+    for (const IntervalloRegistrato* record : {&state.InFlight[0], &state.ToRedo[0]}) {
+        EXPECT_EQ(record->Owner.Host, me.Host) << record->Record;
+        EXPECT_EQ(record->Owner.Pid, me.Pid) << record->Record;
+        EXPECT_EQ(record->Stamped, Modified(record->Record)) << record->Record;
+    }
+    EXPECT_EQ(state.InFlight[0].Marker, 3 * IntervalSize);
+    EXPECT_EQ(state.ToRedo[0].Marker, 4 * IntervalSize);
+}
+
+}  // namespace
