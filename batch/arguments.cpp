@@ -26,11 +26,13 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
         {"paralleli", required_argument, nullptr, 'k'},
         {"verifica", no_argument, nullptr, 'c'},
         {"ripara", no_argument, nullptr, 'r'},
+        {"stato", no_argument, nullptr, 's'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'v'},
         {nullptr, 0, nullptr, 0},
     };
     request = RichiestaLotto{0, cores};
+    bool parallel = false;
     // The messages are the program's own; "+" stops at the first word that
     // is not an option, which is then refused below.
     opterr = 0;
@@ -49,6 +51,7 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
                         "positivo, non \"" + optarg + "\"";
                 return Comando::Invalid;
             }
+            parallel = parallel || option == 'k';
             break;
         case 'g': {
             // Runs claim up to the interval before the goal: one that starts
@@ -63,12 +66,17 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
         }
         case 'c':
         case 'r':
-            if (request.What != Compito::Runs && request.What != (option == 'c' ? Compito::Check : Compito::Repair)) {
-                error = "--verifica e --ripara non vanno insieme";
+        case 's': {
+            const Compito task = option == 'c' ? Compito::Check : option == 'r' ? Compito::Repair : Compito::Status;
+            if (request.What != Compito::Runs && request.What != task) {
+                error = std::string(request.What == Compito::Check || task == Compito::Check ? "--verifica" : "--ripara") +
+                        " e " + (request.What == Compito::Status || task == Compito::Status ? "--stato" : "--ripara") +
+                        " non vanno insieme";
                 return Comando::Invalid;
             }
-            request.What = option == 'c' ? Compito::Check : Compito::Repair;
+            request.What = task;
             break;
+        }
         case ':':
             error = std::string("manca il numero dopo ") + given;
             return Comando::Invalid;
@@ -84,13 +92,18 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
         error = std::string("argomento inatteso: ") + argv[optind];
         return Comando::Invalid;
     }
-    if (request.What != Compito::Runs && (request.Intervals != 0 || request.Goal != 0)) {
+    if (request.What == Compito::Status && (request.Intervals != 0 || parallel)) {
+        error = std::string("--stato non va insieme a ") + (request.Intervals != 0 ? "--intervalli" : "--paralleli");
+        return Comando::Invalid;
+    }
+    if ((request.What == Compito::Check || request.What == Compito::Repair) &&
+        (request.Intervals != 0 || request.Goal != 0)) {
         error = std::string(request.What == Compito::Check ? "--verifica" : "--ripara") + " non va insieme a " +
                 (request.Intervals != 0 ? "--intervalli" : "--fino-a");
         return Comando::Invalid;
     }
     if (request.What == Compito::Runs && request.Intervals == 0 && request.Goal == 0) {
-        error = "manca --intervalli N, --fino-a X, --verifica o --ripara";
+        error = "manca --intervalli N, --fino-a X, --verifica, --ripara o --stato";
         return Comando::Invalid;
     }
     return Comando::Run;
@@ -102,6 +115,7 @@ std::string UsageText(const char* program)
            "     " + program + " --fino-a X [--intervalli N] [--paralleli K]\n"
            "     " + program + " --verifica [--paralleli K]\n"
            "     " + program + " --ripara [--paralleli K]\n"
+           "     " + program + " --stato [--fino-a X]\n"
            "\n"
            "Senza argomenti apre la finestra del programma.\n"
            "\n"
@@ -137,6 +151,13 @@ std::string UsageText(const char* program)
            "--intervalli, ogni intervallo danneggiato o mancante e quelli lasciati a metà.\n"
            "Stato d'uscita: 0 niente da rifare o tutto rifatto, 1 errore o voci da togliere\n"
            "a mano, 2 argomenti non validi, 130 o 143 interrotto.\n"
+           "\n"
+           "Con --stato legge la cartella corrente senza scriverci nulla e dice in poche\n"
+           "righe a che punto è: ultimo.txt e l'ultimo intervallo scritto, i file di lista e\n"
+           "quanto occupano, gli intervalli in corso (macchina, processo, ora del record) e\n"
+           "quelli da rifare, gli intervalli al minuto degli ultimi 10 minuti, lo spazio\n"
+           "libero e quanti intervalli ci stanno; con --fino-a X, quanto manca a X a quel\n"
+           "ritmo. Stato d'uscita: 0, 1 se la cartella non si legge, 2 argomenti non validi.\n"
            "\n"
            "--version scrive il nome e la versione del programma.\n";
 }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// Run intervals, check the working folder, or check it and do again what
-// is damaged or missing.
-enum class Compito { Runs, Check, Repair };
+// Run intervals, check the working folder, check it and do again what is
+// damaged or missing, or say where it stands.
+enum class Compito { Runs, Check, Repair, Status };
 
 // What a batch is asked to do: run this many intervals, or the task, this
 // many at a time.
@@ -21,8 +21,8 @@ struct RichiestaLotto {
 enum class Comando { Run, Help, Version, Invalid };
 
 // Reads "[--intervalli N] [--fino-a X] [--paralleli K]" with N or X,
-// "--verifica [--paralleli K]", "--ripara [--paralleli K]", "--help" (also
-// "-h") or "--version". On Invalid, `error` holds one line for the user;
+// "--verifica [--paralleli K]", "--ripara [--paralleli K]",
+// "--stato [--fino-a X]", "--help" (also "-h") or "--version". On Invalid, `error` holds one line for the user;
 // without --paralleli, Parallel is `cores`.
 Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& request, std::string& error);
 

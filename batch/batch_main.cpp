@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "batch_run.h"
 #include "check_run.h"
+#include "status_run.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,8 @@ int RunTask(const RichiestaLotto& request)
         return RunCheck(request);
     case Compito::Repair:
         return RunRepair(request);
+    case Compito::Status:
+        return RunStatus(request, PosixFileSystem());
     case Compito::Runs:
         break;
     }

@@ -5,6 +5,7 @@
 #include "folder/sistema_file.h"
 
 #include <cstdint>
+#include <vector>
 
 // What a batch is about to do, as the folder stands when it starts.
 struct PianoLotto {
@@ -20,3 +21,7 @@ struct PianoLotto {
 // Reads the marker and the records of the working folder, and writes
 // nothing. Fails where the marker cannot be read or the folder listed.
 Esito PlanBatch(SistemaFile& files, const RichiestaLotto& request, PianoLotto& plan);
+
+// The same from what the folder shows: its marker and the markers of the
+// intervals left to do again, ascending.
+PianoLotto PlanFrom(std::uint64_t marker, const std::vector<std::uint64_t>& toRedo, const RichiestaLotto& request);

@@ -62,6 +62,7 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
     state.InTheWay = found.InTheWay();
     state.DeadTemporaries = found.DeadTemporaries;
     state.PrimeFile = found.PrimeFile;
+    state.ListFileCount = found.PrimeFile.empty() ? 0 : 1;
     state.ListBytes = found.PrimeFileBytes;
 
     std::vector<TrattoNumeri> covered;
@@ -76,6 +77,10 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
         // A record that blocks an interval is no run's, and shows nothing.
         if (onTheMillions && ((interval.Held() && !blocked) || interval.Listed))
             claimedEnd = std::max(claimedEnd, m + IntervalLength);
+        if (interval.Listed) {
+            ++state.ListFileCount;
+            state.ListBytes += interval.ListBytes;
+        }
         if (blocked) {
             continue;
         } else if (interval.Held()) {
@@ -91,7 +96,6 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
                 state.NonPrimeFile = true;
             else
                 state.ListFiles.push_back({m, interval.ListBytes, interval.ListWritten});
-            state.ListBytes += interval.ListBytes;
         }
     }
     const auto first = found.Intervals.find(0);

@@ -54,7 +54,9 @@ struct StatoCartella {
     // The later intervals whose list file holds what a run wrote, for a
     // check to compare, ascending.
     std::vector<FileLista> ListFiles;
-    // The bytes of those files and of the first million's.
+    // Every file under a list file's name, whatever its interval's state,
+    // and their bytes: what the lists take on the disk.
+    std::uint64_t ListFileCount = 0;
     std::uint64_t ListBytes = 0;
     // Numbers up to the marker, or the marker wanted, that no list file
     // holds and no record or entry stands for, merged.

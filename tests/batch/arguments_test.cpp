@@ -63,6 +63,9 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
         {{"--fino-a", "5000000"}, Comando::Run, {0, cores, Compito::Runs, 5000000}},
         {{"--fino-a=1", "--intervalli", "3", "--paralleli", "2"}, Comando::Run, {3, 2, Compito::Runs, 1}},
         {{"--fino-a", "1001997997001"}, Comando::Run, {0, cores, Compito::Runs, 1001997997001}},
+        {{"--stato"}, Comando::Run, {0, cores, Compito::Status}},
+        {{"--stato", "--fino-a", "7000000"}, Comando::Run, {0, cores, Compito::Status, 7000000}},
+        {{"--stato", "--help"}, Comando::Help, {}},
     };
     for (const Case& c : cases) {
         RichiestaLotto request;
@@ -85,7 +88,7 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         std::vector<std::string> arguments;
         const char* error;
     } cases[] = {
-        {{}, "manca --intervalli N, --fino-a X, --verifica o --ripara"},
+        {{}, "manca --intervalli N, --fino-a X, --verifica, --ripara o --stato"},
         {{"--intervalli"}, "manca il numero dopo --intervalli"},
         {{"--intervalli", "0"}, "--intervalli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "-3"}, "--intervalli vuole un numero intero positivo, non \"-3\""},
@@ -99,7 +102,7 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         {{"--intervalli", "3", "--paralleli"}, "manca il numero dopo --paralleli"},
         {{"--intervalli", "3", "--paralleli", "0"}, "--paralleli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "3", "--paralleli", "due"}, "--paralleli vuole un numero intero positivo, non \"due\""},
-        {{"--paralleli", "2"}, "manca --intervalli N, --fino-a X, --verifica o --ripara"},
+        {{"--paralleli", "2"}, "manca --intervalli N, --fino-a X, --verifica, --ripara o --stato"},
         {{"--intervalli", "3", "--velocissimo"}, "opzione sconosciuta: --velocissimo"},
         {{"-x"}, "opzione sconosciuta: -x"},
         {{"-xh"}, "opzione sconosciuta: -x"},
@@ -122,6 +125,12 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
          "--fino-a vuole un numero intero da 1 a 1001997997001, non \"1001997997002\""},
         {{"--verifica", "--fino-a", "5000000"}, "--verifica non va insieme a --fino-a"},
         {{"--fino-a", "5000000", "--ripara"}, "--ripara non va insieme a --fino-a"},
+        {{"--stato", "--verifica"}, "--verifica e --stato non vanno insieme"},
+        {{"--ripara", "--stato"}, "--ripara e --stato non vanno insieme"},
+        {{"--stato", "--intervalli", "3"}, "--stato non va insieme a --intervalli"},
+        {{"--paralleli", "2", "--stato"}, "--stato non va insieme a --paralleli"},
+        {{"--stato", "--fino-a", "dieci"}, "--fino-a vuole un numero intero da 1 a 1001997997001, non \"dieci\""},
+        {{"--stato=si"}, "opzione sconosciuta: --stato=si"},
     };
     for (const auto& c : cases) {
         RichiestaLotto request;

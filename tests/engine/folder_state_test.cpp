@@ -38,6 +38,7 @@ void SetModified(const std::string& name, std::time_t seconds)
 TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
 {
     PrepareFirstMillion();
+    WriteFileBytes("Zorlanda3000001.txt", "half");
     WriteFileBytes("Zorlanda1000001.txt", std::string(1000, 'a'));
     WriteFileBytes("Zorlanda2000001.txt", std::string(2000, 'b'));
     WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
@@ -60,8 +61,11 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
         EXPECT_EQ(file.Bytes, std::filesystem::file_size(name)) << name;
         EXPECT_EQ(file.Written, Modified(name)) << name;
     }
+    // Every list file, the one of the interval left to do again too.
+    EXPECT_EQ(state.ListFileCount, 5u);
     EXPECT_EQ(state.ListBytes, 3000 + std::filesystem::file_size("numeriPrimi0.txt") +
-                                   std::filesystem::file_size("Zorlanda0.txt"));
+                                   std::filesystem::file_size("Zorlanda0.txt") +
+                                   std::filesystem::file_size("Zorlanda3000001.txt"));
 
     IdProcesso me;
     ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());

@@ -1,0 +1,17 @@
+#include "status_run.h"
+
+#include "quadro_cartella.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int RunStatus(const RichiestaLotto& request, SistemaFile& files)
+{
+    QuadroCartella status;
+    if (const Esito read = TakeStatus(files, status); !read.ok()) {
+        std::fprintf(stderr, "Errore: %s.\n", read.text().c_str());
+        return EXIT_FAILURE;
+    }
+    std::fputs(StatusText(status, request.Goal).c_str(), stdout);
+    return EXIT_SUCCESS;
+}

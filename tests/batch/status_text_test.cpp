@@ -1,0 +1,127 @@
+// The lines --stato prints, from folder states made up for the purpose;
+// times by UTC. The figures of room come from the bounds, tested against
+// primesieve on their own.
+
+#include "folder/disk_room.h"
+#include "folder/file_formats.h"
+#include "quadro_cartella.h"
+#include "sizes/sizes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// 06/05/2026 14:03:22 UTC.
+const Clock::time_point Now = Clock::from_time_t(1778076202);
+
+class StatusText : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+};
+
+std::string Fitting(std::uint64_t marker, std::uint64_t free)
+{
+    return std::to_string(IntervalsFitting(marker, free - RoomMargin));
+}
+
+TEST_F(StatusText, OfAnEmptyFolder)
+{
+    QuadroCartella status;
+    status.State.MarkerMissing = true;
+    status.Free = 5'000'000'000;
+    status.Now = Now;
+    EXPECT_EQ(::StatusText(status, 0), "ultimo.txt: manca, nessun intervallo richiesto.\n"
+                                       "Nessun intervallo scritto.\n"
+                                       "File di lista: 0, 0 byte in tutto.\n"
+                                       "In corso: nessun intervallo.\n"
+                                       "Ritmo: nessun intervallo scritto negli ultimi 10 min.\n"
+                                       "Spazio libero: 5 GB, abbastanza per altri " +
+                                           Fitting(0, status.Free) + " intervalli.\n");
+    EXPECT_EQ(::StatusText(status, 3 * IntervalSize).substr(::StatusText(status, 0).size()),
+              "Fino a 3000000: mancano 3 intervalli, al più " + ByteText(ListFilesBound(0, 3)) +
+                  "; senza un ritmo, il tempo non si sa.\n");
+}
+
+// Thirty files, one every thirty seconds up to now: twenty within the last
+// ten minutes. Two runs in flight, one interval to do again, a gap.
+QuadroCartella BusyFolder()
+{
+    QuadroCartella status;
+    status.Now = Now;
+    status.Free = 2'000'000'000;
+    StatoCartella& state = status.State;
+    state.Marker = 31 * IntervalSize;
+    state.PrimeFile = "numeriPrimi0.txt";
+    state.NonPrimeFile = true;
+    for (std::uint64_t i = 1; i <= 30; ++i)
+        state.ListFiles.push_back({i * IntervalSize, 9'000'000, Now - std::chrono::seconds(30 * (30 - i))});
+    state.ListFileCount = 32;
+    state.ListBytes = 277'654'321;
+    state.InFlight.push_back({31 * IntervalSize, "intervallo-31000001-32000000.in-corso", {"m1", "", "", 4242, 7},
+                              Now - std::chrono::seconds(5)});
+    state.InFlight.push_back({32 * IntervalSize, "intervallo-32000001-33000000.in-corso", {}, Now});
+    state.ToRedo.push_back({12 * IntervalSize, "intervallo-12000001-13000000.1.in-corso", {}, Now});
+    state.Gaps.push_back({14000001, 15000000});
+    return status;
+}
+
+TEST_F(StatusText, OfAFolderAtWork)
+{
+    const QuadroCartella status = BusyFolder();
+    const std::string text = "ultimo.txt: intervalli richiesti fino a 31000000.\n"
+                             "Ultimo intervallo scritto: 30000001  -  31000000, il 06/05/2026 14:03:22.\n"
+                             "File di lista: 32, 277,7 MB in tutto.\n"
+                             "In corso: 2 intervalli.\n"
+                             "  31000001  -  32000000: macchina m1, processo 4242, record aggiornato il 06/05/2026 "
+                             "14:03:17.\n"
+                             "  32000001  -  33000000: macchina sconosciuta, record aggiornato il 06/05/2026 "
+                             "14:03:22.\n"
+                             "Da rifare: 1 intervallo: 12000001  -  13000000.\n"
+                             "Da vedere con --verifica: 1 buco.\n"
+                             "Ritmo: 2,0 intervalli al minuto negli ultimi 10 min.\n"
+                             "Spazio libero: 2 GB, abbastanza per altri " +
+                             Fitting(31 * IntervalSize, status.Free) + " intervalli.\n";
+    EXPECT_EQ(::StatusText(status, 0), text);
+
+    // Up to the goal: the interval to do again and nine after the marker,
+    // at two a minute.
+    const std::string bytes = ByteText(ListFileBound(12 * IntervalSize) + ListFilesBound(31 * IntervalSize, 9));
+    EXPECT_EQ(::StatusText(status, 40 * IntervalSize),
+              text + "Fino a 40000000: mancano 10 intervalli, al più " + bytes + "; a questo ritmo circa 5 min.\n");
+    // Far more than the disk holds, for days.
+    EXPECT_EQ(::StatusText(status, 10'000ull * IntervalSize).substr(text.size()),
+              "Fino a 10000000000: mancano 9970 intervalli, al più " +
+                  ByteText(ListFileBound(12 * IntervalSize) + ListFilesBound(31 * IntervalSize, 9969)) +
+                  ", più dello spazio libero; a questo ritmo circa 3 giorni 11 h.\n");
+    // Reached, with the interval to do again above it.
+    EXPECT_EQ(::StatusText(status, 12 * IntervalSize).substr(text.size()), "Fino a 12000000: obiettivo raggiunto.\n");
+}
+
+// Files only of the last two minutes: the rate is theirs over those two
+// minutes. Files only of long ago: no rate.
+TEST_F(StatusText, RateIsOfTheLastMinutesFiles)
+{
+    QuadroCartella status = BusyFolder();
+    status.State.ListFiles.erase(status.State.ListFiles.begin(), status.State.ListFiles.end() - 5);
+    EXPECT_NE(::StatusText(status, 0).find("Ritmo: 2,5 intervalli al minuto negli ultimi 2 min.\n"), std::string::npos)
+        << ::StatusText(status, 0);
+    status.Now += std::chrono::hours(1);
+    EXPECT_NE(::StatusText(status, 0).find("Ritmo: nessun intervallo scritto negli ultimi 10 min.\n"),
+              std::string::npos)
+        << ::StatusText(status, 0);
+    EXPECT_NE(::StatusText(status, 40 * IntervalSize).find("; senza un ritmo, il tempo non si sa.\n"),
+              std::string::npos);
+}
+
+}  // namespace
