@@ -3,6 +3,7 @@
 #   - a folder filled from empty to 10^9 (1000 intervals): its wall time;
 #   - the check of that folder, --verifica --paralleli 2: its wall time, with
 #     the cache dropped first when run as root;
+#   - --stato of a folder of 10,000 list files: the median wall time of 5;
 #   - batches of 40 intervals near 10^10, each in a pair with dd copying the
 #     batch's files one by one with conv=fsync, as the batch syncs each of
 #     its own: the batch's bytes per second as a share of dd's on the same
@@ -19,6 +20,21 @@ trap 'rm -rf "$work"' EXIT
 pairs=5
 
 now() { date +%s.%N; }
+
+# --stato reads names, sizes and times alone: empty files stand in for the
+# list files.
+mkdir "$work/status"
+cd "$work/status"
+seq 1 10000 | awk '{ print "Zorlanda" $1 "000001.txt" }' | xargs touch
+printf %s 10001000000 > ultimo.txt
+status=$(for run in 1 2 3 4 5; do
+    start=$(now)
+    "$program" --stato > /dev/null
+    end=$(now)
+    awk "BEGIN { print $end - $start }"
+done | sort -n | sed -n 3p)
+cd "$work"
+rm -rf "$work/status"
 
 mkdir "$work/fill"
 cd "$work/fill"
@@ -66,5 +82,6 @@ set -- $(sed -n "$(((pairs + 1) / 2))p" "$work/shares") "$(head -n 1 "$work/shar
 printf 'a folder from empty to 10^9, default settings: %.1f s; its %.1f GB take %.1f s at the median rate of dd below\n' \
     "$fill" "$(awk "BEGIN { print $filled / 1e9 }")" "$(awk "BEGIN { print $filled / 1e6 / $3 }")"
 printf 'the check of that folder, --verifica --paralleli 2, %s cache: %.1f s\n' "$cache" "$check"
+printf -- '--stato of a folder of 10,000 list files: %.2f s (median of 5)\n' "$status"
 printf 'a batch of 40 intervals near 10^10, default settings: %.0f%% of the bytes per second of dd conv=fsync ' "$1"
 printf 'writing the same files (min %.0f%%; median pair %.0f MB/s against %.0f MB/s; %d pairs)\n' "$4" "$2" "$3" "$pairs"
