@@ -5,7 +5,9 @@
 #   sbatch --array=1-8 generatore_zorlanda.sbatch FOLDER GOAL
 #
 # FOLDER is the working folder, on a file system whose locks reach every
-# node; GOAL is N, the intervals each task runs. Each task's log,
+# node; GOAL is X, the number the marker is to reach: the tasks share the
+# intervals up to it and all stop there, and a task that finds it reached
+# ends at once with status 0. Each task's log,
 # zorlanda-<job>_<task>.log, goes to the folder sbatch is started in.
 # Options given to sbatch take the place of those below: --time to fit the
 # goal, --cpus-per-task for more runs at once.
@@ -26,7 +28,7 @@ if [ $# -ne 2 ]; then
     exit 2
 fi
 folder=$1
-goal=(--intervalli "$2")
+goal=(--fino-a "$2")
 
 # Twice the processors the task was given, as the program takes twice a
 # whole machine's.

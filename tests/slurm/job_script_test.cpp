@@ -25,9 +25,10 @@
 
 namespace {
 
-// Enough for a task to be still at work well after its second interval,
-// when it is stopped, also on a fast machine; few enough to take seconds.
-constexpr std::size_t intervalsPerTask = 20;
+// The marker the tasks are to reach: enough intervals for tasks to be still
+// at work well after their second one, when two are stopped, also on a fast
+// machine; few enough to take seconds.
+constexpr std::uint64_t goal = 60 * IntervalSize;
 constexpr std::chrono::seconds giveUp{120};
 
 std::string TextOf(const std::filesystem::path& file)
@@ -73,18 +74,17 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
     // Submitted from a folder of their own, where the tasks' logs go.
     const std::filesystem::path work = Created(folder.Path() / "cartella");
     const std::filesystem::path logs = Created(folder.Path() / "log");
-    const std::string perTask = std::to_string(intervalsPerTask);
     const auto submit = [&](const std::string& tasks) {
         // One processor a task, so that four share this machine's.
-        return cluster->Submit({"--array=" + tasks, "--cpus-per-task=1", JOB_SCRIPT_PATH, work.string(), perTask},
-                               logs);
+        return cluster->Submit(
+            {"--array=" + tasks, "--cpus-per-task=1", JOB_SCRIPT_PATH, work.string(), std::to_string(goal)}, logs);
     };
     const auto log = [&](const std::string& job, int task) {
         return logs / ("zorlanda-" + job + "_" + std::to_string(task) + ".log");
     };
 
     const std::string first = submit("1-4");
-    const std::string secondWritten = "(2 di " + perTask + ")";
+    const std::string secondWritten = "(2 di ";
     ASSERT_TRUE(WaitForText(log(first, 2), secondWritten)) << "task 2 writes two intervals\n" << TextOf(log(first, 2));
     cluster->Command({"scancel", first + "_2"});
     ASSERT_TRUE(WaitForText(log(first, 3), secondWritten)) << "task 3 writes two intervals\n" << TextOf(log(first, 3));
@@ -96,17 +96,20 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
     EXPECT_EQ(firstEnds.at(2).State, "CANCELLED") << TextOf(log(first, 2));
     EXPECT_EQ(firstEnds.at(3), (TaskEnd{"FAILED", 143})) << TextOf(log(first, 3));
     EXPECT_EQ(firstEnds.at(4), (TaskEnd{"COMPLETED", 0})) << TextOf(log(first, 4));
-    // The stopped tasks finished what they had in flight, and said so.
-    for (const int stopped : {2, 3}) {
-        const std::string text = TextOf(log(first, stopped));
-        EXPECT_LT(WrittenMarkers(text).size(), intervalsPerTask) << text;
-        EXPECT_NE(text.find("Interrotto. Intervalli scritti: "), std::string::npos) << text;
-    }
+    // The stopped tasks finished what they had in flight, and said so; the
+    // others went on to the goal.
+    for (const int stopped : {2, 3})
+        EXPECT_NE(TextOf(log(first, stopped)).find("Interrotto. Intervalli scritti: "), std::string::npos)
+            << TextOf(log(first, stopped));
+    EXPECT_EQ(FileBytes((work / "ultimo.txt").string()), std::to_string(goal));
 
+    // Submitted again, the tasks find the goal reached and end at once.
     const std::string second = submit("1-2");
     const std::map<int, TaskEnd> secondEnds = cluster->WaitForArray(second, 2, giveUp);
-    for (const int task : {1, 2})
+    for (const int task : {1, 2}) {
         EXPECT_EQ(secondEnds.at(task), (TaskEnd{"COMPLETED", 0})) << TextOf(log(second, task));
+        EXPECT_TRUE(WrittenMarkers(TextOf(log(second, task))).empty()) << TextOf(log(second, task));
+    }
 
     std::map<std::uint64_t, int> writes;
     for (const auto& entry : std::filesystem::directory_iterator(logs))
