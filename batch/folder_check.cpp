@@ -4,21 +4,11 @@
 #include "folder/file_names.h"
 #include "indicatore_verifica.h"
 #include "list_comparison.h"
-#include "progress_line.h"
-#include "run/posto_esecuzione.h"
+#include "parallel_jobs.h"
 #include "setaccio.h"
-#include "sizes/sizes.h"
 #include "terminal.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -31,7 +21,7 @@ std::string Range(std::uint64_t first, std::uint64_t last)
 struct Verifica {
     Verifica(SistemaFile& files, const StatoCartella& found, std::vector<std::uint64_t> intervals, std::size_t workers)
         : Files(files), Found(found), Intervals(std::move(intervals)), Damaged(Intervals.size()),
-          Checked(Intervals.size()), Display(Intervals.size(), workers, RedrawingTerminal())
+          Checked(Intervals.size()), Sieves(workers), Display(Intervals.size(), workers, RedrawingTerminal())
     {
     }
 
@@ -41,60 +31,40 @@ struct Verifica {
     std::vector<std::uint64_t> Intervals;
     std::vector<std::vector<FileDanneggiato>> Damaged;
     std::vector<std::uint64_t> Checked;
+    // A worker's sieve holds one block of an interval's expected bytes at a
+    // time.
+    std::vector<Setaccio> Sieves;
     IndicatoreVerifica Display;
-    std::atomic<std::size_t> Next{0};
-    std::mutex Mutex;
-    std::condition_variable Done;
-    std::size_t Working = 0;
-    std::atomic<bool> OutOfMemory{false};
 };
 
-void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::string& name, Setaccio& expected)
+void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::string& name)
 {
-    const std::string fault =
-        ListFileFault(check.Files, name, expected, [&](double compared) { check.Display.Advanced(worker, compared); });
+    const std::string fault = ListFileFault(check.Files, name, check.Sieves[worker],
+                                            [&](double compared) { check.Display.Advanced(worker, compared); });
     ++check.Checked[job];
     if (!fault.empty())
         check.Damaged[job].push_back(FileDanneggiato{name, fault, check.Intervals[job]});
 }
 
-// One worker's intervals, one after another, while any is left. A worker
-// holds one block of an interval's expected bytes at a time.
-void CheckIntervals(Verifica& check, std::size_t worker)
+void CheckInterval(Verifica& check, std::size_t worker, std::size_t job)
 {
-    Setaccio expected;
-    for (std::size_t job; (job = check.Next++) < check.Intervals.size();) {
-        const std::uint64_t marker = check.Intervals[job];
-        check.Display.Started(worker, marker);
-        if (marker == 0) {
-            const std::string primeFile =
-                check.Found.PrimeFile.empty() ? ListFileName(numero(0), true) : check.Found.PrimeFile;
-            expected.StartPrimeFile();
-            CheckFile(check, worker, job, primeFile, expected);
-            if (check.Found.NonPrimeFile) {
-                expected.StartFirstMillionFile();
-                CheckFile(check, worker, job, ListFileName(numero(0), false), expected);
-            }
-        } else {
-            expected.StartIntervalFile(marker);
-            CheckFile(check, worker, job, IntervalFileName(marker), expected);
+    Setaccio& expected = check.Sieves[worker];
+    const std::uint64_t marker = check.Intervals[job];
+    check.Display.Started(worker, marker);
+    if (marker == 0) {
+        const std::string primeFile =
+            check.Found.PrimeFile.empty() ? ListFileName(numero(0), true) : check.Found.PrimeFile;
+        expected.StartPrimeFile();
+        CheckFile(check, worker, job, primeFile);
+        if (check.Found.NonPrimeFile) {
+            expected.StartFirstMillionFile();
+            CheckFile(check, worker, job, ListFileName(numero(0), false));
         }
-        check.Display.Checked(worker);
+    } else {
+        expected.StartIntervalFile(marker);
+        CheckFile(check, worker, job, IntervalFileName(marker));
     }
-}
-
-void Work(Verifica& check, std::size_t worker)
-{
-    try {
-        CheckIntervals(check, worker);
-    } catch (const std::bad_alloc&) {
-        // The other workers stop too: a check without memory checks nothing.
-        check.OutOfMemory = true;
-        check.Next = check.Intervals.size();
-    }
-    const std::lock_guard lock(check.Mutex);
-    --check.Working;
-    check.Done.notify_one();
+    check.Display.Checked(worker);
 }
 
 }  // namespace
@@ -124,34 +94,10 @@ Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& 
     for (const FileLista& file : state.ListFiles)
         intervals.push_back(file.Marker);
 
-    const std::size_t workers = std::min<std::uint64_t>({parallel, intervals.size(), RunSlotCount()});
+    const std::size_t workers = JobWorkers(parallel, intervals.size());
     Verifica check(files, state, intervals, workers);
-    std::vector<std::thread> threads;
-    for (std::size_t worker = 0; worker < workers; ++worker) {
-        const std::lock_guard lock(check.Mutex);
-        try {
-            threads.emplace_back(Work, std::ref(check), worker);
-            ++check.Working;
-        } catch (const std::system_error&) {
-            break;
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-    }
-    if (threads.empty() && !intervals.empty()) {
-        ++check.Working;
-        Work(check, 0);
-    }
-    for (std::unique_lock lock(check.Mutex); check.Working > 0;) {
-        check.Done.wait_for(lock, std::chrono::milliseconds(250));
-        lock.unlock();
-        check.Display.Redraw();
-        lock.lock();
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    check.Display.Finish();
-    if (check.OutOfMemory)
+    if (!RunJobs(intervals.size(), workers, check.Display,
+                 [&](std::size_t worker, std::size_t job) { CheckInterval(check, worker, job); }))
         return Esito::failure("impossibile controllare la cartella", Esito::Codice::NoMemory);
 
     for (std::size_t job = 0; job < intervals.size(); ++job) {
