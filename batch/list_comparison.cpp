@@ -47,7 +47,8 @@ struct Confronto {
     std::uint64_t FileSize = 0;
 };
 
-Esito Compare(FileAperto& file, Setaccio& expected, const std::function<void(double)>& compared, Confronto& result)
+Esito Compare(FileAperto& file, Setaccio& expected, const std::function<void(double)>& compared,
+              const std::function<void(std::string_view)>& seen, Confronto& result)
 {
     if (const Esito sized = file.Size(result.FileSize); !sized.ok())
         return sized;
@@ -80,6 +81,8 @@ Esito Compare(FileAperto& file, Setaccio& expected, const std::function<void(dou
             compared(fileSize > 0 ? std::min(1.0, static_cast<double>(offset) / fileSize) : 1);
             if (have.empty())
                 break;
+            if (seen)
+                seen(have);
         }
         const std::size_t length = std::min(want.size(), have.size());
         if (std::memcmp(want.data(), have.data(), length) != 0) {
@@ -139,14 +142,15 @@ Esito Scan(SistemaFile& files, const std::string& name, std::uint64_t difference
 }  // namespace
 
 std::string ListFileFault(SistemaFile& files, const std::string& name, Setaccio& expected,
-                          const std::function<void(double)>& compared)
+                          const std::function<void(double)>& compared,
+                          const std::function<void(std::string_view)>& seen)
 {
     std::unique_ptr<FileAperto> file;
     if (const Esito opened = files.OpenForReading(name, false, file); !opened.ok())
         return opened.code() == Esito::Codice::NotFound ? "manca" : Esito::failure("non si legge", opened).text();
     Confronto comparison;
-    if (const Esito read = Compare(*file, expected, compared, comparison); !read.ok())
-        return Esito::failure("non si legge", read).text();
+    if (const Esito status = Compare(*file, expected, compared, seen, comparison); !status.ok())
+        return Esito::failure("non si legge", status).text();
     file.reset();
     compared(1);
     const std::string lengths = Bytes(comparison.FileSize) + " invece di " + Bytes(comparison.ListSize);

@@ -1,11 +1,16 @@
 // The first place where a list file's bytes leave the form a run writes,
-// found whichever way the bytes come in.
+// and the numbers of a range that a list holds, found whichever way the
+// bytes come in.
 
+#include "conta_lista.h"
 #include "lettore_lista.h"
+#include "oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -47,6 +52,27 @@ TEST(LettoreLista, NamesTheFirstFaultWithItsByteAndLine)
                 scanner.Take(c.Bytes.data() + at, std::min(piece, c.Bytes.size() - at));
             scanner.End();
             EXPECT_EQ(scanner.FaultText(), c.Fault) << "[" << c.Bytes << "] in pieces of " << piece;
+        }
+    }
+}
+
+TEST(ContaLista, CountsTheListedNumbersOfARangeHoweverTheBytesCome)
+{
+    const std::vector<std::uint64_t> listed = NonPrimesBetween(999000, 1001000);
+    const std::string bytes = ListFileBytes(listed);
+    const struct {
+        std::uint64_t First;
+        std::uint64_t Last;
+    } ranges[] = {{0, 2000000}, {999000, 999000}, {999001, 999001}, {999983, 999983}, {999999, 1000001},
+                  {1000000, 1000000}, {1001000, 1001000}, {1001001, 5000000}, {5, 3}};
+    for (const auto& range : ranges) {
+        const auto expected = static_cast<std::uint64_t>(std::count_if(
+            listed.begin(), listed.end(), [&](std::uint64_t n) { return n >= range.First && n <= range.Last; }));
+        for (const std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}}) {
+            ContaLista count(range.First, range.Last);
+            for (std::size_t at = 0; at < bytes.size(); at += piece)
+                count.Take(std::string_view(bytes).substr(at, piece));
+            EXPECT_EQ(count.Count(), expected) << range.First << " to " << range.Last << " in pieces of " << piece;
         }
     }
 }
