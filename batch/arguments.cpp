@@ -1,9 +1,11 @@
 #include "arguments.h"
 
+#include "listed_numbers.h"
 #include "sizes/sizes.h"
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -14,6 +16,49 @@ bool PositiveWholeNumber(const char* text, std::uint64_t& value)
     const char* end = text + std::strlen(text);
     const auto [rest, error] = std::from_chars(text, end, value);
     return error == std::errc() && rest == end && value > 0;
+}
+
+// From 0 to the last number that a list file holds.
+bool ListedNumber(const char* text, std::uint64_t& value)
+{
+    const char* end = text + std::strlen(text);
+    const auto [rest, error] = std::from_chars(text, end, value);
+    return error == std::errc() && rest == end && value <= LastListedNumber();
+}
+
+const char* TaskOption(Compito task)
+{
+    switch (task) {
+    case Compito::Runs:
+        break;
+    case Compito::Check:
+        return "--verifica";
+    case Compito::Repair:
+        return "--ripara";
+    case Compito::Status:
+        return "--stato";
+    case Compito::Lookup:
+        return "--cerca";
+    case Compito::Count:
+        return "--conta";
+    }
+    return "--intervalli";
+}
+
+// The first option given that the task does not take; none when it takes
+// them all.
+const char* Refused(const RichiestaLotto& request, bool parallel)
+{
+    const bool runs = request.What == Compito::Runs;
+    if (request.Intervals != 0 && !runs)
+        return "--intervalli";
+    if (request.Goal != 0 && !runs && request.What != Compito::Status)
+        return "--fino-a";
+    if (parallel && (request.What == Compito::Status || request.What == Compito::Lookup))
+        return "--paralleli";
+    if (request.PerInterval && request.What != Compito::Count)
+        return "--per-intervallo";
+    return nullptr;
 }
 
 }  // namespace
@@ -27,18 +72,23 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
         {"verifica", no_argument, nullptr, 'c'},
         {"ripara", no_argument, nullptr, 'r'},
         {"stato", no_argument, nullptr, 's'},
+        {"cerca", required_argument, nullptr, 'l'},
+        {"conta", required_argument, nullptr, 't'},
+        {"per-intervallo", no_argument, nullptr, 'i'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'v'},
         {nullptr, 0, nullptr, 0},
     };
     request = RichiestaLotto{0, cores};
     bool parallel = false;
+    const std::string listed = "un numero intero da 0 a " + std::to_string(LastListedNumber());
     // The messages are the program's own; "+" stops at the first word that
     // is not an option, which is then refused below.
     opterr = 0;
     optind = 0;
     for (int option; (option = getopt_long(argc, argv, "+:h", options, nullptr)) != -1;) {
         const char* const given = argv[optind - 1];
+        Compito task = Compito::Runs;
         switch (option) {
         case 'h':
             return Comando::Help;
@@ -64,19 +114,48 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
             }
             break;
         }
-        case 'c':
-        case 'r':
-        case 's': {
-            const Compito task = option == 'c' ? Compito::Check : option == 'r' ? Compito::Repair : Compito::Status;
-            if (request.What != Compito::Runs && request.What != task) {
-                error = std::string(request.What == Compito::Check || task == Compito::Check ? "--verifica" : "--ripara") +
-                        " e " + (request.What == Compito::Status || task == Compito::Status ? "--stato" : "--ripara") +
-                        " non vanno insieme";
+        case 'l':
+            if (!ListedNumber(optarg, request.First)) {
+                error = "--cerca vuole " + listed + ", non \"" + optarg + "\"";
                 return Comando::Invalid;
             }
-            request.What = task;
+            request.Last = request.First;
+            task = Compito::Lookup;
+            break;
+        case 't': {
+            // Its second number is the word after the option's own.
+            const char* const last = optind < argc ? argv[optind] : nullptr;
+            if (last == nullptr) {
+                error = "manca il secondo numero dopo --conta";
+                return Comando::Invalid;
+            }
+            ++optind;
+            const char* const wrong = !ListedNumber(optarg, request.First) ? optarg
+                                      : !ListedNumber(last, request.Last) ? last
+                                                                          : nullptr;
+            if (wrong != nullptr) {
+                error = "--conta vuole " + listed + ", non \"" + wrong + "\"";
+                return Comando::Invalid;
+            }
+            if (request.First > request.Last) {
+                error = "--conta vuole prima il numero più piccolo: " + std::string(optarg) + " viene dopo " + last;
+                return Comando::Invalid;
+            }
+            task = Compito::Count;
             break;
         }
+        case 'i':
+            request.PerInterval = true;
+            break;
+        case 'c':
+            task = Compito::Check;
+            break;
+        case 'r':
+            task = Compito::Repair;
+            break;
+        case 's':
+            task = Compito::Status;
+            break;
         case ':':
             error = std::string("manca il numero dopo ") + given;
             return Comando::Invalid;
@@ -87,23 +166,27 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
                     (optopt != 0 && given[1] != '-' ? std::string("-") + static_cast<char>(optopt) : given);
             return Comando::Invalid;
         }
+        if (task == Compito::Runs)
+            continue;
+        if (request.What != Compito::Runs && request.What != task) {
+            // Named in one order, whichever came first.
+            error = std::string(TaskOption(std::min(request.What, task))) + " e " + TaskOption(std::max(request.What, task)) +
+                    " non vanno insieme";
+            return Comando::Invalid;
+        }
+        request.What = task;
     }
     if (optind < argc) {
         error = std::string("argomento inatteso: ") + argv[optind];
         return Comando::Invalid;
     }
-    if (request.What == Compito::Status && (request.Intervals != 0 || parallel)) {
-        error = std::string("--stato non va insieme a ") + (request.Intervals != 0 ? "--intervalli" : "--paralleli");
-        return Comando::Invalid;
-    }
-    if ((request.What == Compito::Check || request.What == Compito::Repair) &&
-        (request.Intervals != 0 || request.Goal != 0)) {
-        error = std::string(request.What == Compito::Check ? "--verifica" : "--ripara") + " non va insieme a " +
-                (request.Intervals != 0 ? "--intervalli" : "--fino-a");
+    if (const char* refused = Refused(request, parallel)) {
+        error = request.What == Compito::Runs ? std::string(refused) + " va solo con --conta"
+                                              : std::string(TaskOption(request.What)) + " non va insieme a " + refused;
         return Comando::Invalid;
     }
     if (request.What == Compito::Runs && request.Intervals == 0 && request.Goal == 0) {
-        error = "manca --intervalli N, --fino-a X, --verifica, --ripara o --stato";
+        error = "manca --intervalli N, --fino-a X, --verifica, --ripara, --stato, --cerca N o --conta A B";
         return Comando::Invalid;
     }
     return Comando::Run;
@@ -116,6 +199,8 @@ std::string UsageText(const char* program)
            "     " + program + " --verifica [--paralleli K]\n"
            "     " + program + " --ripara [--paralleli K]\n"
            "     " + program + " --stato [--fino-a X]\n"
+           "     " + program + " --cerca N\n"
+           "     " + program + " --conta A B [--per-intervallo] [--paralleli K]\n"
            "\n"
            "Senza argomenti apre la finestra del programma.\n"
            "\n"
@@ -158,6 +243,17 @@ std::string UsageText(const char* program)
            "quelli da rifare, gli intervalli al minuto degli ultimi 10 minuti, lo spazio\n"
            "libero e quanti intervalli ci stanno; con --fino-a X, quanto manca a X a quel\n"
            "ritmo. Stato d'uscita: 0, 1 se la cartella non si legge, 2 argomenti non validi.\n"
+           "\n"
+           "Con --cerca N dice se N è primo, dai file della cartella: legge solo il file\n"
+           "dell'intervallo di N, confrontato prima byte per byte con il crivello, come fa\n"
+           "--verifica. Stato d'uscita: 0 risposta data, 1 nessun file integro contiene N,\n"
+           "2 argomenti non validi.\n"
+           "\n"
+           "Con --conta A B conta i primi e i non primi da A a B compresi (0 e 1 non sono\n"
+           "primi) dai file della cartella, K file alla volta, ciascuno confrontato come fa\n"
+           "--verifica. Con --per-intervallo scrive invece una tabella CSV, una riga per\n"
+           "intervallo: il primo numero contato, i primi, i non primi. Stato d'uscita: 0, 1\n"
+           "se un file manca o è danneggiato, 2 argomenti non validi.\n"
            "\n"
            "--version scrive il nome e la versione del programma.\n";
 }

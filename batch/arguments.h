@@ -4,8 +4,9 @@
 #include <string>
 
 // Run intervals, check the working folder, check it and do again what is
-// damaged or missing, or say where it stands.
-enum class Compito { Runs, Check, Repair, Status };
+// damaged or missing, say where it stands, say whether a number is prime
+// or count the primes between two numbers.
+enum class Compito { Runs, Check, Repair, Status, Lookup, Count };
 
 // What a batch is asked to do: run this many intervals, or the task, this
 // many at a time.
@@ -16,14 +17,21 @@ struct RichiestaLotto {
     // The marker at which runs stop claiming, whichever of it and Intervals
     // comes first; 0 for none.
     std::uint64_t Goal = 0;
+    // The number that --cerca asks about, in First, or those from First to
+    // Last that --conta counts.
+    std::uint64_t First = 0;
+    std::uint64_t Last = 0;
+    // --conta: a line for each interval.
+    bool PerInterval = false;
 };
 
 enum class Comando { Run, Help, Version, Invalid };
 
 // Reads "[--intervalli N] [--fino-a X] [--paralleli K]" with N or X,
 // "--verifica [--paralleli K]", "--ripara [--paralleli K]",
-// "--stato [--fino-a X]", "--help" (also "-h") or "--version". On Invalid, `error` holds one line for the user;
-// without --paralleli, Parallel is `cores`.
+// "--stato [--fino-a X]", "--cerca N", "--conta A B [--per-intervallo]
+// [--paralleli K]", "--help" (also "-h") or "--version". On Invalid, `error`
+// holds one line for the user; without --paralleli, Parallel is `cores`.
 Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& request, std::string& error);
 
 // The usage text that --help prints.

@@ -3,6 +3,8 @@
 #include "arguments.h"
 #include "batch_run.h"
 #include "check_run.h"
+#include "count_run.h"
+#include "lookup_run.h"
 #include "status_run.h"
 
 #include <algorithm>
@@ -25,6 +27,10 @@ int RunTask(const RichiestaLotto& request)
         return RunRepair(request);
     case Compito::Status:
         return RunStatus(request, PosixFileSystem());
+    case Compito::Lookup:
+        return RunLookup(request, PosixFileSystem());
+    case Compito::Count:
+        return RunCount(request, PosixFileSystem());
     case Compito::Runs:
         break;
     }

@@ -66,6 +66,14 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
         {{"--stato"}, Comando::Run, {0, cores, Compito::Status}},
         {{"--stato", "--fino-a", "7000000"}, Comando::Run, {0, cores, Compito::Status, 7000000}},
         {{"--stato", "--help"}, Comando::Help, {}},
+        {{"--cerca", "0"}, Comando::Run, {0, cores, Compito::Lookup, 0, 0, 0}},
+        {{"--cerca=1000000007"}, Comando::Run, {0, cores, Compito::Lookup, 0, 1000000007, 1000000007}},
+        {{"--cerca", "1001998000000"}, Comando::Run, {0, cores, Compito::Lookup, 0, 1001998000000, 1001998000000}},
+        {{"--conta", "10", "20"}, Comando::Run, {0, cores, Compito::Count, 0, 10, 20}},
+        {{"--conta", "7", "7", "--paralleli", "3"}, Comando::Run, {0, 3, Compito::Count, 0, 7, 7}},
+        {{"--per-intervallo", "--conta=0", "1001998000000"}, Comando::Run,
+         {0, cores, Compito::Count, 0, 0, 1001998000000, true}},
+        {{"--conta", "1", "2", "--help"}, Comando::Help, {}},
     };
     for (const Case& c : cases) {
         RichiestaLotto request;
@@ -77,6 +85,9 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
             EXPECT_EQ(request.Parallel, c.Request.Parallel) << Shown(c.Arguments);
             EXPECT_EQ(request.What, c.Request.What) << Shown(c.Arguments);
             EXPECT_EQ(request.Goal, c.Request.Goal) << Shown(c.Arguments);
+            EXPECT_EQ(request.First, c.Request.First) << Shown(c.Arguments);
+            EXPECT_EQ(request.Last, c.Request.Last) << Shown(c.Arguments);
+            EXPECT_EQ(request.PerInterval, c.Request.PerInterval) << Shown(c.Arguments);
         }
         EXPECT_EQ(error.empty(), parsed != Comando::Invalid) << Shown(c.Arguments) << ": " << error;
     }
@@ -88,7 +99,7 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         std::vector<std::string> arguments;
         const char* error;
     } cases[] = {
-        {{}, "manca --intervalli N, --fino-a X, --verifica, --ripara o --stato"},
+        {{}, "manca --intervalli N, --fino-a X, --verifica, --ripara, --stato, --cerca N o --conta A B"},
         {{"--intervalli"}, "manca il numero dopo --intervalli"},
         {{"--intervalli", "0"}, "--intervalli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "-3"}, "--intervalli vuole un numero intero positivo, non \"-3\""},
@@ -102,7 +113,7 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         {{"--intervalli", "3", "--paralleli"}, "manca il numero dopo --paralleli"},
         {{"--intervalli", "3", "--paralleli", "0"}, "--paralleli vuole un numero intero positivo, non \"0\""},
         {{"--intervalli", "3", "--paralleli", "due"}, "--paralleli vuole un numero intero positivo, non \"due\""},
-        {{"--paralleli", "2"}, "manca --intervalli N, --fino-a X, --verifica, --ripara o --stato"},
+        {{"--paralleli", "2"}, "manca --intervalli N, --fino-a X, --verifica, --ripara, --stato, --cerca N o --conta A B"},
         {{"--intervalli", "3", "--velocissimo"}, "opzione sconosciuta: --velocissimo"},
         {{"-x"}, "opzione sconosciuta: -x"},
         {{"-xh"}, "opzione sconosciuta: -x"},
@@ -131,6 +142,28 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         {{"--paralleli", "2", "--stato"}, "--stato non va insieme a --paralleli"},
         {{"--stato", "--fino-a", "dieci"}, "--fino-a vuole un numero intero da 1 a 1001997997001, non \"dieci\""},
         {{"--stato=si"}, "opzione sconosciuta: --stato=si"},
+        {{"--cerca"}, "manca il numero dopo --cerca"},
+        {{"--cerca", "-1"}, "--cerca vuole un numero intero da 0 a 1001998000000, non \"-1\""},
+        {{"--cerca", "1001998000001"}, "--cerca vuole un numero intero da 0 a 1001998000000, non \"1001998000001\""},
+        {{"--cerca", "7", "--paralleli", "2"}, "--cerca non va insieme a --paralleli"},
+        {{"--cerca", "7", "--intervalli", "2"}, "--cerca non va insieme a --intervalli"},
+        {{"--cerca", "7", "--conta", "1", "2"}, "--cerca e --conta non vanno insieme"},
+        {{"--stato", "--cerca", "7"}, "--stato e --cerca non vanno insieme"},
+        {{"--cerca", "7", "8"}, "argomento inatteso: 8"},
+        {{"--conta"}, "manca il numero dopo --conta"},
+        {{"--conta", "5"}, "manca il secondo numero dopo --conta"},
+        {{"--conta", "5", "tre"}, "--conta vuole un numero intero da 0 a 1001998000000, non \"tre\""},
+        {{"--conta", "cinque", "7"}, "--conta vuole un numero intero da 0 a 1001998000000, non \"cinque\""},
+        {{"--conta", "0", "1001998000001"},
+         "--conta vuole un numero intero da 0 a 1001998000000, non \"1001998000001\""},
+        {{"--conta", "8", "7"}, "--conta vuole prima il numero più piccolo: 8 viene dopo 7"},
+        {{"--conta", "1", "2", "--fino-a", "5000000"}, "--conta non va insieme a --fino-a"},
+        {{"--conta", "1", "2", "3"}, "argomento inatteso: 3"},
+        {{"--verifica", "--conta", "1", "2"}, "--verifica e --conta non vanno insieme"},
+        {{"--per-intervallo"}, "--per-intervallo va solo con --conta"},
+        {{"--intervalli", "3", "--per-intervallo"}, "--per-intervallo va solo con --conta"},
+        {{"--verifica", "--per-intervallo"}, "--verifica non va insieme a --per-intervallo"},
+        {{"--per-intervallo=si", "--conta", "1", "2"}, "opzione sconosciuta: --per-intervallo=si"},
     };
     for (const auto& c : cases) {
         RichiestaLotto request;

@@ -1,0 +1,195 @@
+// --cerca and --conta on a folder written from primesieve: every answer and
+// every count is primesieve's, read from the file of each number's interval,
+// and a file that is missing, in flight, left to redo or damaged gives no
+// answer at all. Neither writes anything.
+
+#include "environment.h"
+#include "expected_folder.h"
+#include "folder/cartella.h"
+#include "oracle.h"
+#include "program_child.h"
+#include "sizes/sizes.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ListedNumbers = WorkingFolder;
+
+constexpr std::uint64_t marker = 4 * IntervalSize;
+
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> Entries()
+{
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> entries;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        entries[entry.path().filename().string()] = {entry.file_size(), entry.last_write_time()};
+    return entries;
+}
+
+std::string Answer(std::uint64_t n)
+{
+    return std::to_string(n) + (PrimesBetween(n, n).empty() ? " non è primo.\n" : " è primo.\n");
+}
+
+std::string Summary(std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t primes = PrimesBetween(a, b).size();
+    const std::uint64_t others = b - a + 1 - primes;
+    return "Da " + std::to_string(a) + " a " + std::to_string(b) + ": " + std::to_string(primes) +
+           (primes == 1 ? " primo, " : " primi, ") + std::to_string(others) +
+           (others == 1 ? " non primo.\n" : " non primi.\n");
+}
+
+// Numbers where a fault of the files' bounds or of their overlap shows: the
+// first million's edges, each interval's first and last numbers, those its
+// file holds past its end, and primes and non-primes about them.
+std::vector<std::uint64_t> EdgeNumbers()
+{
+    std::vector<std::uint64_t> numbers = {0, 1, 2, 3, 4, 5, 997, 999983, 1000003};
+    for (std::uint64_t m = 0; m < marker; m += IntervalSize)
+        for (const std::uint64_t n : {m, m + 1, m + 2, m + IntervalSize - 1, m + IntervalSize, m + IntervalSize + 999})
+            if (n <= marker)
+                numbers.push_back(n);
+    return numbers;
+}
+
+TEST_F(ListedNumbers, LookupAnswersAsPrimesieveDoes)
+{
+    WriteCompleteFolder(marker);
+    const auto before = Entries();
+    std::vector<std::uint64_t> numbers = EdgeNumbers();
+    // ZORLANDA_SEED draws again the numbers of the seed that a failure names.
+    const std::uint64_t seed = FromEnvironment("ZORLANDA_SEED", std::random_device()());
+    SCOPED_TRACE("ZORLANDA_SEED=" + std::to_string(seed) + " draws these numbers again");
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<std::uint64_t> any(0, marker);
+    for (int i = 0; i < 10; ++i)
+        numbers.push_back(any(random));
+    for (const std::uint64_t n : numbers) {
+        ProgramChild lookup({"--cerca", std::to_string(n)});
+        EXPECT_EQ(lookup.Wait(), 0) << n << ": " << lookup.Err;
+        EXPECT_EQ(lookup.Out, Answer(n));
+        EXPECT_EQ(lookup.Err, "") << n;
+    }
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(ListedNumbers, CountGivesPrimesievesFigures)
+{
+    WriteCompleteFolder(marker);
+    const auto before = Entries();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {
+        {0, marker}, {0, 0}, {0, 1}, {1, 2}, {2, 2}, {4, 4}, {IntervalSize, IntervalSize + 1},
+        {IntervalSize + 1, 2 * IntervalSize}, {999000, 3001000}, {marker, marker},
+    };
+    const std::uint64_t seed = FromEnvironment("ZORLANDA_SEED", std::random_device()());
+    SCOPED_TRACE("ZORLANDA_SEED=" + std::to_string(seed) + " draws these ranges again");
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<std::uint64_t> any(0, marker);
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t a = any(random);
+        const std::uint64_t b = any(random);
+        ranges.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    for (const auto& [a, b] : ranges)
+        for (const char* parallel : {"1", "3"}) {
+            ProgramChild count({"--conta", std::to_string(a), std::to_string(b), "--paralleli", parallel});
+            EXPECT_EQ(count.Wait(), 0) << a << " " << b << ": " << count.Err;
+            EXPECT_EQ(count.Out, Summary(a, b));
+            EXPECT_EQ(count.Err, "");
+        }
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(ListedNumbers, CountPerIntervalIsATableOfPrimesievesFigures)
+{
+    WriteCompleteFolder(marker);
+    const std::uint64_t a = 500000;
+    const std::uint64_t b = 3 * IntervalSize + 7;
+    std::string table = "primo numero,primi,non primi\n";
+    for (const auto& [first, last] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {a, IntervalSize}, {IntervalSize + 1, 2 * IntervalSize}, {2 * IntervalSize + 1, 3 * IntervalSize},
+             {3 * IntervalSize + 1, b}}) {
+        const std::uint64_t primes = PrimesBetween(first, last).size();
+        table += std::to_string(first) + "," + std::to_string(primes) + "," + std::to_string(last - first + 1 - primes) +
+                 "\n";
+    }
+    ProgramChild count({"--conta", std::to_string(a), std::to_string(b), "--per-intervallo"});
+    EXPECT_EQ(count.Wait(), 0) << count.Err;
+    EXPECT_EQ(count.Out, table);
+    EXPECT_EQ(count.Err, Summary(a, b));
+}
+
+// The number asked about lies in the interval after marker 2,000,000.
+TEST_F(ListedNumbers, NoWholeFileNoAnswer)
+{
+    const std::string damaged = "Zorlanda2000001.txt";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string error;
+    } cases[] = {
+        {"a file missing", [&] { std::filesystem::remove(damaged); },
+         "l'intervallo 2000001  -  3000000 non ha un file da leggere: --verifica dice perché.\n"},
+        {"a file cut short",
+         [&] { std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) - 1); },
+         damaged + ": troppo corto: 7651049 byte invece di 7651050 byte; --ripara lo rifà.\n"},
+        {"the next interval's file under its name",
+         [&] { std::filesystem::copy_file("Zorlanda3000001.txt", damaged, std::filesystem::copy_options::overwrite_existing); },
+         damaged + ": sbagliato dal byte 1 (riga 1): i numeri non sono quelli del crivello; --ripara lo rifà.\n"},
+        {"an interval left to redo",
+         [&] { ASSERT_TRUE(Cartella(PosixFileSystem()).MarkForRedo(numero(2 * IntervalSize)).ok()); },
+         "l'intervallo 2000001  -  3000000 è da rifare: --ripara lo rifà.\n"},
+        {"an interval not yet claimed",
+         [&] {
+             std::filesystem::remove(damaged);
+             std::filesystem::remove("Zorlanda3000001.txt");
+             WriteFileBytes("ultimo.txt", std::to_string(2 * IntervalSize));
+         },
+         "l'intervallo 2000001  -  3000000 non è ancora stato calcolato.\n"},
+    };
+    for (const auto& c : cases) {
+        Empty();
+        WriteCompleteFolder(marker);
+        c.make();
+        const auto before = Entries();
+        ProgramChild lookup({"--cerca", "2500000"});
+        EXPECT_EQ(lookup.Wait(), 1) << c.what;
+        EXPECT_EQ(lookup.Out, "") << c.what;
+        EXPECT_EQ(lookup.Err, "Errore: nessun file dice se 2500000 è primo: " + c.error) << c.what;
+        ProgramChild count({"--conta", "0", "3000000"});
+        EXPECT_EQ(count.Wait(), 1) << c.what;
+        EXPECT_EQ(count.Out, "") << c.what;
+        EXPECT_NE(count.Err.find(c.error.substr(0, c.error.find(';'))), std::string::npos) << c.what << "\n" << count.Err;
+        EXPECT_EQ(Entries(), before) << c.what;
+    }
+}
+
+TEST_F(ListedNumbers, IntervalInFlightGivesNoAnswer)
+{
+    WriteCompleteFolder(marker);
+    Cartella folder(PosixFileSystem());
+    Prenotazione live;
+    ASSERT_TRUE(folder.ClaimInterval(numero(9 * IntervalSize), live).ok());
+    ASSERT_EQ(live.Marker, numero(marker));
+    ProgramChild lookup({"--cerca", std::to_string(marker + 1)});
+    EXPECT_EQ(lookup.Wait(), 1);
+    EXPECT_EQ(lookup.Err, "Errore: nessun file dice se 4000001 è primo: l'intervallo 4000001  -  5000000 è in corso: il "
+                          "suo file sarà pronto quando finisce.\n");
+    ProgramChild count({"--conta", "0", "7000000"});
+    EXPECT_EQ(count.Wait(), 1);
+    EXPECT_EQ(count.Out, "");
+    EXPECT_EQ(count.Err, "Errore: l'intervallo 4000001  -  5000000 è in corso: il suo file sarà pronto quando finisce.\n"
+                         "Errore: gli intervalli da 5000001 a 7000000 non sono ancora stati calcolati.\n");
+}
+
+}  // namespace
