@@ -246,8 +246,13 @@ TEST_F(BatchRuns, MemoryRunningOutIsSaidNeverACrash)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limits leave";
 #endif
 #endif
-    const std::vector<std::vector<std::string>> tasks = {
-        {"--intervalli", "2", "--paralleli", "2"}, {"--verifica", "--paralleli", "2"}, {"--ripara"}};
+    // The first million, which the first batch writes whole, is what the
+    // lookup and the count read.
+    const std::vector<std::vector<std::string>> tasks = {{"--intervalli", "2", "--paralleli", "2"},
+                                                         {"--verifica", "--paralleli", "2"},
+                                                         {"--ripara"},
+                                                         {"--cerca", "999983"},
+                                                         {"--conta", "0", "1000000", "--paralleli", "2"}};
     for (std::uint64_t megabytes = 300; megabytes >= 40; megabytes -= 20) {
         for (const auto& task : tasks) {
             ProgramChild child(task, ProgramChild::Output::Pipes, {}, megabytes << 20);
