@@ -28,6 +28,7 @@ entry=$root/usr/share/applications/generatore_zorlanda.desktop
 manual=$root/usr/share/man/man1/generatore_zorlanda.1.gz
 job_script=$root/usr/share/generatore-zorlanda/generatore_zorlanda.sbatch
 guide=$root/usr/share/doc/generatore-zorlanda/cluster.md.gz
+folder_notes=$root/usr/share/doc/generatore-zorlanda/folder.md.gz
 
 # The installed program answers in a folder of its own and leaves it as it was.
 cd "$empty" || exit 1
@@ -84,6 +85,7 @@ status=$?
 [[ $page == *generatore_zorlanda.sbatch* ]] || fail "the manual page does not name the job script"
 [[ $page == *cluster.md.gz* ]] && zcat "$guide" | grep -q '^# Running on a cluster' ||
     fail "the guide to clusters is not installed where the manual page says"
+zcat "$folder_notes" | grep -q '^# The working folder' || fail "the notes on the working folder are not installed"
 
 # Uninstalling removes every file the install put, and no folder but the
 # program's own.
