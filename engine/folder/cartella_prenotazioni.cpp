@@ -285,6 +285,14 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
                          "i file dell'intervallo " + std::string(first.toText().text()) + "  -  " +
                              (m + numero(IntervalSize)).toText().text());
     };
+    // The interval after the marker, past those that entries no run made
+    // block: they stay as they are, for the user to see to.
+    const auto pastBlocked = [&](numero next) {
+        while (next <= highest && found.Intervals.contains(next.toUnsigned()) &&
+               !found.Intervals.at(next.toUnsigned()).Blocked.empty())
+            next = next + numero(IntervalSize);
+        return next;
+    };
     const auto giveUp = std::chrono::steady_clock::now() + ClaimPatience;
     numero marker;
     for (int attempt = 0; attempt < ClaimAttempts && std::chrono::steady_clock::now() < giveUp; ++attempt) {
@@ -316,12 +324,7 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
             return moved;
         }
 
-        // The interval after the marker, past those that entries no run
-        // made block: they stay as they are, for the user to see to.
-        numero next = marker;
-        while (next <= highest && found.Intervals.contains(next.toUnsigned()) &&
-               !found.Intervals.at(next.toUnsigned()).Blocked.empty())
-            next = next + numero(IntervalSize);
+        const numero next = pastBlocked(marker);
         if (next > highest)
             return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
                                       (highest < LastSievableMarker()
@@ -372,7 +375,7 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
     // A marker that stays behind an interval a live run holds was set back
     // while it ran: passing that interval by could leave it undone, should
     // the run be a claim that is about to move the marker after all.
-    if (const auto next = found.Intervals.find(marker.toUnsigned());
+    if (const auto next = found.Intervals.find(pastBlocked(marker).toUnsigned());
         next != found.Intervals.end() && next->second.InFlight())
         return Esito::failure(MarkerFileName() + " segna " + marker.toText().text() +
                                ", ma l'intervallo dopo è già in corso: ultimo.txt è rimasto indietro, e --ripara "

@@ -4,6 +4,7 @@
 #include "folder/file_names.h"
 #include "folder/scheda_prenotazione.h"
 #include "oracle.h"
+#include "process_identities.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
 
@@ -353,6 +354,33 @@ TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
     EXPECT_EQ(claim.Marker, numero(markerPastIt));
     EXPECT_FALSE(claim.Redone);
     EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(leftInterval), 1)));
+}
+
+// A marker behind a live run's interval holds the claims up, whether the
+// live interval is the one after the marker or lies past intervals that an
+// entry no run made blocks: the claim says that the marker stayed behind.
+TEST_F(Claims, MarkerBehindALiveRunIsToldPastBlockedIntervals)
+{
+    const struct {
+        const char* what;
+        bool markerLost;
+        std::uint64_t marker;
+    } cases[] = {
+        {"the marker set back", false, IntervalSize},
+        {"the marker lost", true, 0},
+    };
+    for (const auto& c : cases) {
+        Empty();
+        if (!c.markerLost)
+            WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+        std::filesystem::create_directory(ClaimRecordName(Number(c.marker)));
+        WriteFileBytes(ClaimRecordName(Number(c.marker + IntervalSize)), RecordText(Me()));
+        Cartella folder(PosixFileSystem());
+        Prenotazione claim;
+        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
+        EXPECT_FALSE(claimed.ok()) << c.what;
+        EXPECT_NE(claimed.text().find("rimasto indietro"), std::string::npos) << c.what << ": " << claimed.text();
+    }
 }
 
 TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
