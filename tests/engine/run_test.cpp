@@ -597,7 +597,8 @@ TEST_F(WorkerRun, ProcessesSharingAFolderNeverClaimTheSameInterval)
 }
 
 // Only root reads and writes whatever it likes, so the child that meets the
-// folder's permissions runs as nobody.
+// folder's permissions runs as nobody there; anyone else meets them as the
+// folder's owner.
 TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
 {
     struct Case {
@@ -607,8 +608,9 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
     };
     using std::filesystem::perms;
     const Case cases[] = {
-        {"a read-only folder", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                   perms::others_exec, perms::owner_read | perms::owner_write | perms::others_read},
+        {"a read-only folder", perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                   perms::others_read | perms::others_exec,
+         perms::owner_read | perms::owner_write | perms::others_read},
         {"an unreadable marker", perms::all, perms::none},
     };
     for (const Case& c : cases) {
