@@ -273,6 +273,9 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         {"a text no run writes as the record", [&] { WriteFileBytes(record, "qualcosa\n"); }},
         {"a folder as the list file", [&] { std::filesystem::create_directory(file); }},
         {"a folder as a later generation", [&] { std::filesystem::create_directory(ClaimRecordName(numero(IntervalSize), 4)); }},
+        // Left, but no run makes a generation past it to take it over.
+        {"a left record at the highest generation",
+         [&] { WriteFileBytes(ClaimRecordName(numero(IntervalSize), HighestGeneration), LeftRecordText()); }},
     };
     for (const auto& [what, make] : entries) {
         Empty();
