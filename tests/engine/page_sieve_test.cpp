@@ -73,12 +73,14 @@ TEST(PageSieve, PagesAgreeWithPrimesieve)
 
 // Consecutive pages carry where each prime's next multiple lies; a second
 // run of pages through the same state, after the first has used more primes,
-// must not pick up what the first left behind.
+// must not pick up what the first left behind. From 29030 on, the second page
+// starts at 30030, the first pattern primes' product, where the pattern is
+// copied from its own start.
 TEST(PageSieve, ConsecutivePagesAgreeWithPrimesieve)
 {
     OwnedList primes(PrimesBetween(2, 70000));
     StatoSetaccio sieve;
-    for (const std::uint64_t first : {66001ULL, 3001ULL, 4294967001ULL, 1001ULL}) {
+    for (const std::uint64_t first : {66001ULL, 3001ULL, 4294967001ULL, 1001ULL, 29030ULL}) {
         for (std::uint64_t start = first; start < first + 100000; start += 1000) {
             OwnedList page;
             BuildPage(Number(start), Number(start + 999), page.first);
