@@ -215,6 +215,8 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
         {"-5", "ultimo.txt non contiene un numero valido."},
         // Beyond any interval a run claims: a gap too wide to do again.
         {"1001998997002", "ultimo.txt segna 1001998997002, oltre l'ultimo intervallo che il crivello calcola."},
+        // Within an interval: no run ends there, and no gap tells why.
+        {"1500000", "ultimo.txt segna 1500000, che non è la fine di un milione."},
     };
     for (const auto& [text, said] : markers) {
         Empty();
