@@ -70,6 +70,9 @@ struct Piano {
     // Entries that the user removes by hand, for the check to name.
     std::vector<std::string> UserRemoves;
     std::vector<std::string> DeadTemporaries;
+    // Files on their way whose writer may still be at work: they stay until
+    // the lease has run out.
+    std::vector<std::string> LiveTemporaries;
     // Runs in flight, to end before the last repair: live here, by their
     // interval, and elsewhere or after a boot, by their record.
     std::set<std::uint64_t> LiveHere;
@@ -188,6 +191,12 @@ public:
             Age(name);
             Plan.DeadTemporaries.push_back(name);
             Note("an old file on its way that names no writer");
+        }
+        if (Between(0, 2) == 0) {
+            const std::string name = IntervalFileName(interval) + ".nuovo-def456";
+            WriteFileBytes(name, "4\t6\t");
+            Plan.LiveTemporaries.push_back(name);
+            Note("a new file on its way that names no writer");
         }
         if (Between(0, 2) == 0) {
             const std::vector<std::string> strays = {"Zorlanda01.txt", "numeriPrimi3.txt",
@@ -315,6 +324,8 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         }
         for (const std::string& name : plan.DeadTemporaries)
             EXPECT_FALSE(fs::exists(name)) << name;
+        for (const std::string& name : plan.LiveTemporaries)
+            EXPECT_TRUE(fs::exists(name)) << name;
 
         ProgramChild repair({"--ripara", "--paralleli", "2"});
         EXPECT_EQ(repair.Wait(), plan.UserRemoves.empty() ? 0 : 1) << repair.Out << repair.Err;
@@ -337,6 +348,8 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         for (const std::string& record : plan.Leased)
             if (fs::exists(record))
                 Age(record);
+        for (const std::string& name : plan.LiveTemporaries)
+            Age(name);
         ProgramChild again({"--ripara", "--paralleli", "2"});
         EXPECT_EQ(again.Wait(), 0) << again.Out << again.Err;
         ProgramChild check({"--verifica"});
