@@ -38,6 +38,11 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
          2 * IntervalSize},
         {"an interval to do again below the goal", 4 * IntervalSize, IntervalSize, 3 * IntervalSize, IntervalSize},
         {"an interval to do again at the goal", 4 * IntervalSize, 3 * IntervalSize, 3 * IntervalSize, none},
+        // The last interval the goal leaves to claim: its marker is the
+        // number before the goal.
+        {"the marker just below the goal", 3 * IntervalSize, none, 3 * IntervalSize + 1, 3 * IntervalSize},
+        {"an interval to do again just below the goal", 4 * IntervalSize, 3 * IntervalSize, 3 * IntervalSize + 1,
+         3 * IntervalSize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
