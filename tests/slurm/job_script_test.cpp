@@ -1,10 +1,11 @@
 // The package's Slurm job script under a real Slurm on this machine: an
-// array of four tasks in one folder, one task cancelled midway and one told
-// to stop as its time limit nears, then a second submission. Every interval
-// is written once, none is missing, and every file is exact, as --verifica
-// and primesieve find.
+// array of four tasks in one folder, on a GlusterFS volume where one can be
+// mounted, one task cancelled midway and one told to stop as its time limit
+// nears, then a second submission. Every interval is written once, none is
+// missing, and every file is exact, as --verifica and primesieve find.
 
 #include "expected_folder.h"
+#include "gluster_volume.h"
 #include "oracle.h"
 #include "program_child.h"
 #include "slurm_cluster.h"
@@ -17,8 +18,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,8 +74,29 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
     } catch (const SlurmUnavailable& failed) {
         GTEST_SKIP() << "Slurm's daemons did not start here: " << failed.what();
     }
+    // The tasks share a folder on a GlusterFS volume, as on a cluster, where
+    // one can be mounted here; the checks read it through a mount of their
+    // own, whose caches the tasks have not filled. Declared after the
+    // cluster, the volume goes first: a task a failure leaves in it ends.
+    std::unique_ptr<GlusterVolume> volume;
+    std::filesystem::path work;
+    std::filesystem::path readBack;
+    std::string onLocalDisk = WhyFuseCannotMount(folder.Path() / "probe");
+    if (onLocalDisk.empty()) {
+        try {
+            volume = std::make_unique<GlusterVolume>(folder.Path() / "gluster", 2);
+            work = volume->MountPoints()[0];
+            readBack = volume->MountPoints()[1];
+        } catch (const std::runtime_error& failed) {
+            onLocalDisk = failed.what();
+        }
+    }
+    if (!volume) {
+        std::cout << "The folder is on the local disk, as no GlusterFS volume can be mounted here: " << onLocalDisk
+                  << "\n";
+        work = readBack = Created(folder.Path() / "cartella");
+    }
     // Submitted from a folder of their own, where the tasks' logs go.
-    const std::filesystem::path work = Created(folder.Path() / "cartella");
     const std::filesystem::path logs = Created(folder.Path() / "log");
     const auto submit = [&](const std::string& tasks) {
         // One processor a task, so that four share this machine's.
@@ -120,14 +144,14 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
         EXPECT_EQ(writes[m], 1) << "the interval from " << m + 1 << " was written " << writes[m] << " times";
     EXPECT_EQ(writes.size(), marker / IntervalSize) << "intervals past the marker were written";
 
-    ProgramChild check({"--verifica"}, ProgramChild::Output::Pipes, work);
+    ProgramChild check({"--verifica"}, ProgramChild::Output::Pipes, readBack);
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
     const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
                              ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella è integra.\n"),
               std::string::npos)
         << check.Out;
-    std::filesystem::current_path(work);
+    std::filesystem::current_path(readBack);
     ExpectFolderComplete(marker);
     std::filesystem::current_path(folder.Path());
 }
