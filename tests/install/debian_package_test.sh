@@ -39,6 +39,12 @@ done
 latest=$(zcat "$temporary/root/usr/share/doc/generatore-zorlanda/changelog.gz" | head -1)
 [[ $latest == "generatore-zorlanda ($version) "* ]] || fail "the change log's latest entry is \"$latest\", not $version"
 
+# The Slurm job script and the guide to clusters come with the package, as
+# with make install.
+[ -x "$temporary/root/usr/share/generatore-zorlanda/generatore_zorlanda.sbatch" ] ||
+    fail "the package holds no executable job script"
+[ -f "$temporary/root/usr/share/doc/generatore-zorlanda/cluster.md.gz" ] || fail "the package holds no guide to clusters"
+
 report=$(lintian --fail-on error,warning "$package" 2>&1) || fail "lintian: $report"
 
 [ "$failures" -eq 0 ] || exit 1
