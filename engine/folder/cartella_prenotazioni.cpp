@@ -226,9 +226,25 @@ Esito Cartella::LockClaims(std::unique_ptr<FileAperto>& lock)
         return Esito();
     if (!opened.ok())
         return Esito::failure("impossibile aprire " + lockName, opened);
-    if (const Esito locked = lock->Lock(true); !locked.ok())
-        return Esito::failure("impossibile bloccare " + lockName, locked);
-    return Esito();
+    // A lock held past the lease is held by a run stuck or gone, or a lock
+    // that a network file system failed to let go of when its process died:
+    // the claim goes on without it rather than wait for ever.
+    auto since = Files->Now();
+    for (int attempt = 0;; ++attempt) {
+        const Esito locked = lock->Lock(false);
+        if (locked.ok())
+            return Esito();
+        if (locked.code() != Esito::Codice::Busy)
+            return Esito::failure("impossibile bloccare " + lockName, locked);
+        // A clock set back starts the count again.
+        const auto now = Files->Now();
+        since = std::min(since, now);
+        if (now - since > Lease) {
+            lock.reset();
+            return Esito();
+        }
+        Pause(attempt);
+    }
 }
 
 Esito Cartella::RemoveDeadTemporaries()

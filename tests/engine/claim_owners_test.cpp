@@ -222,6 +222,54 @@ TEST_F(ClaimOwners, LiveRunsStampTheirRecordsAndKeepThem)
     EXPECT_TRUE(taken.Redone);
 }
 
+// The claims' lock held past the lease, as by a stopped process or by one
+// whose death a network file system failed to free it at, stops no claim:
+// the claim tries it until the lease has passed, then goes on without it,
+// as the records keep claims apart.
+TEST_F(ClaimOwners, ClaimsLockHeldPastTheLeaseStopsNoClaim)
+{
+    // Each look at the clock a minute after the last; the tries at the lock
+    // counted.
+    class Hurried : public MovedClock {
+    public:
+        std::chrono::system_clock::time_point Now() override { return Time += std::chrono::minutes(1); }
+        Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
+        {
+            const Esito opened = Real().OpenForUpdate(name, create, file);
+            if (opened.ok() && name == ClaimLockFileName())
+                file = std::make_unique<Counted>(std::move(file), Tries);
+            return opened;
+        }
+        int Tries = 0;
+
+    private:
+        class Counted : public ForwardingFile {
+        public:
+            Counted(std::unique_ptr<FileAperto> real, int& tries) : ForwardingFile(std::move(real)), Tries(tries) {}
+            Esito Lock(bool wait) override
+            {
+                ++Tries;
+                return Real->Lock(wait);
+            }
+
+        private:
+            int& Tries;
+        };
+    };
+    std::unique_ptr<FileAperto> holder;
+    ASSERT_TRUE(PosixFileSystem().OpenForUpdate(ClaimLockFileName(), true, holder).ok());
+    ASSERT_TRUE(holder->Lock(false).ok());
+    Hurried clock;
+    Cartella folder(clock);
+    Prenotazione claim;
+    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
+    EXPECT_EQ(claim.Marker, numero(0));
+    EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(0))));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
+    // One try a minute: none past the lease.
+    EXPECT_EQ(clock.Tries, 3);
+}
+
 // A claim let go without finishing leaves its record marked in place, for
 // the next claim of any process to take up at once.
 TEST_F(ClaimOwners, ClaimLetGoIsTakenUpAtOnce)
