@@ -55,6 +55,9 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
         {"the last one missing", {{1, interval}}, 2 * interval, {interval + 1, 2 * interval}, {interval}},
         {"a marker set back by hand, files beyond it",
          {{1, interval}, {interval + 1, 2 * interval}, {5 * interval + 1, 6 * interval}}, interval + half, {}, {}},
+        {"a file missing below a marker set back, files beyond it",
+         {{1, interval}, {5 * interval + 1, 6 * interval}}, 3 * interval, {interval + 1, 3 * interval},
+         {interval, 2 * interval}},
         // Runs of a folder claim the intervals after each million.
         {"a file off the millions", {{1, interval}, {half + 1, interval + half}, {2 * interval + 1, 3 * interval}},
          3 * interval, {interval + half + 1, 2 * interval}, {interval}},
