@@ -113,6 +113,8 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
 {
     // The status a batch that each signal interrupted ends with, as a shell
     // tells a program that the signal ended, and what it then says to send.
+    // Sent twice, the second signal ends the batch, and its status names
+    // that one: a Ctrl+C and then a service stop end with SIGTERM's.
     constexpr int InterruptedBySigint = 130;
     constexpr int InterruptedBySigterm = 143;
     // More intervals than the runs claim before the interrupt, few enough
@@ -126,6 +128,8 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         int interrupts;
         const char* again;
         const std::vector<std::string>& limit;
+        // The signal sent the second time, where not the first one again.
+        int then = 0;
     } cases[] = {
         {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito", count},
         {"SIGINT", SIGINT, InterruptedBySigint, 2, "un altro Ctrl+C esce subito", count},
@@ -133,10 +137,11 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito", count},
         {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito", goal},
         {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito", goal},
+        {"SIGINT then SIGTERM", SIGINT, InterruptedBySigterm, 2, "un altro Ctrl+C esce subito", count, SIGTERM},
     };
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     const std::uint64_t marker = (runs + 1) * IntervalSize;
-    for (const auto& [name, signal, status, interrupts, again, limit] : cases) {
+    for (const auto& [name, signal, status, interrupts, again, limit, then] : cases) {
         SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s) to a batch given " +
                      limit[0]);
         Empty();
@@ -158,7 +163,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
             << " s, without saying that it was interrupted\n"
             << batch.Err;
         if (interrupts == 2)
-            batch.Signal(signal);
+            batch.Signal(then != 0 ? then : signal);
         else
             firstMillion.reset();
         EXPECT_EQ(batch.Wait(), status) << batch.Err;
