@@ -108,6 +108,23 @@ TEST_F(StatusText, OfAFolderAtWork)
     EXPECT_EQ(::StatusText(status, 12 * IntervalSize).substr(text.size()), "Fino a 12000000: obiettivo raggiunto.\n");
 }
 
+// A marker left behind the runs in flight: the room and the goal count from
+// where the records end, as the runs go on from there.
+TEST_F(StatusText, MarkerLeftBehindCountsFromTheRecords)
+{
+    QuadroCartella status = BusyFolder();
+    status.State.MarkerWanted = 33 * IntervalSize;
+    const std::string text = ::StatusText(status, 40 * IntervalSize);
+    EXPECT_NE(text.find("Da vedere con --verifica: 1 buco, ultimo.txt rimasto indietro.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("abbastanza per altri " + Fitting(33 * IntervalSize, status.Free) + " intervalli.\n"),
+              std::string::npos)
+        << text;
+    const std::string bytes = ByteText(ListFileBound(12 * IntervalSize) + ListFilesBound(33 * IntervalSize, 7));
+    EXPECT_TRUE(text.ends_with("Fino a 40000000: mancano 8 intervalli, al più " + bytes +
+                               "; a questo ritmo circa 4 min.\n"))
+        << text;
+}
+
 // Files only of the last two minutes: the rate is theirs over those two
 // minutes. Files only of long ago: no rate.
 TEST_F(StatusText, RateIsOfTheLastMinutesFiles)
