@@ -2,6 +2,7 @@
 // files' sizes and times, and the process and time of each record, against
 // what the standard library reads of the same files.
 
+#include "engine_lists.h"
 #include "engine_runs.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
@@ -78,6 +79,28 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
     }
     EXPECT_EQ(state.InFlight[0].Marker, 3 * IntervalSize);
     EXPECT_EQ(state.ToRedo[0].Marker, 4 * IntervalSize);
+}
+
+// The last interval a run claims starts at the last million within the
+// sieve's reach: the marker it leaves, a million on, lies past that reach
+// and is no fault; one a million further is.
+TEST_F(FolderState, MarkerMayStandWhereTheLastIntervalEnds)
+{
+    const std::uint64_t last = Exact(LastSievableMarker()) / IntervalSize * IntervalSize;
+    const std::string beyond = std::to_string(last + 2 * IntervalSize);
+    const struct {
+        std::uint64_t marker;
+        std::string fault;
+    } cases[] = {
+        {last + IntervalSize, ""},
+        {last + 2 * IntervalSize, "ultimo.txt segna " + beyond + ", oltre l'ultimo intervallo che il crivello calcola"},
+    };
+    for (const auto& [marker, fault] : cases) {
+        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        StatoCartella state;
+        ASSERT_TRUE(JudgeFolder(PosixFileSystem(), state).ok());
+        EXPECT_EQ(state.MarkerFault, fault) << marker;
+    }
 }
 
 }  // namespace
