@@ -30,6 +30,9 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
         std::uint64_t goal;
         // The interval the run writes, or none where the goal is reached.
         std::uint64_t written;
+        // A folder under this name, which blocks an interval: the run passes
+        // it by, and tells it.
+        const char* blocking = nullptr;
     } cases[] = {
         {"the marker below the goal", IntervalSize, none, 3 * IntervalSize, IntervalSize},
         {"the marker at the goal", 3 * IntervalSize, none, 3 * IntervalSize, none},
@@ -43,6 +46,8 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
         {"the marker just below the goal", 3 * IntervalSize, none, 3 * IntervalSize + 1, 3 * IntervalSize},
         {"an interval to do again just below the goal", 4 * IntervalSize, 3 * IntervalSize, 3 * IntervalSize + 1,
          3 * IntervalSize},
+        {"an interval in the way just below the goal", 3 * IntervalSize, none, 3 * IntervalSize + 1, none,
+         "Zorlanda3000001.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,13 +57,15 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
         if (c.redo != none) {
             ASSERT_TRUE(Cartella(PosixFileSystem()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
         }
+        if (c.blocking != nullptr)
+            std::filesystem::create_directory(c.blocking);
         RecordingOwner owner;
         Crivello engine(PosixFileSystem());
         engine.SetOwner(&owner);
         engine.Highest = numero::fromUnsigned(c.goal - 1);
         const bool written = engine.Run();
         EXPECT_TRUE(owner.Failures().empty()) << owner.Failures()[0];
-        EXPECT_TRUE(owner.Notices().empty());
+        EXPECT_EQ(owner.Notices().size(), c.blocking != nullptr ? 1u : 0u);
         if (c.written == none) {
             EXPECT_FALSE(written);
             EXPECT_TRUE(engine.GoalReached);
