@@ -1,5 +1,6 @@
 #include "batch_run.h"
 
+#include "folder/cartella.h"
 #include "folder/disk_room.h"
 #include "folder/file_names.h"
 #include "indicatore_avanzamento.h"
@@ -201,6 +202,7 @@ int RunBatch(const RichiestaLotto& request, SistemaFile& files)
                 batch.Display.Finish();
                 batch.Display.Say("Interrotto subito: gli intervalli in corso saranno rifatti da una prossima "
                                   "esecuzione.");
+                Cartella::StopMakingRecords();
                 std::_Exit(InterruptedStatus(signal));
             }
             interrupted = signal;

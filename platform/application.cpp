@@ -51,7 +51,7 @@ void TApplication::InitInstance()
 int TApplication::Run()
 {
     InitInstance();
-    const int status = QApplication::exec();
+    const int status = TermInstance(QApplication::exec());
     // Worker threads hold the main window as the owner they report to, and
     // nothing stops them or waits for them. So no window object may be
     // released while they run: the process ends here, with the loop,

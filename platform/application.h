@@ -21,6 +21,9 @@ public:
     int Run();
     // Calls InitMainWindow, then creates and shows the main window.
     void InitInstance();
+    // Called once the loop has ended, before the process ends with the
+    // status it returns.
+    virtual int TermInstance(int status) { return status; }
 
     // The application owns its main window; closing it ends the loop.
     void SetMainWindow(TFrameWindow* window);

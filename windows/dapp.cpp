@@ -2,6 +2,7 @@
 
 #include "dmdi_client.h"
 #include "dmdi_frame.h"
+#include "folder/cartella.h"
 #include "program_module.h"
 #include "resource_ids.h"
 
@@ -14,4 +15,10 @@ void DApp::InitMainWindow()
     SetMainWindow(new DMDIFrame(caption, *client));
     GetMainWindow()->AssignMenu(IDM_ZORLANDA);
     GetMainWindow()->SetIcon(GetModule(), IDI_ZORLANDA);
+}
+
+int DApp::TermInstance(int status)
+{
+    Cartella::StopMakingRecords();
+    return status;
 }

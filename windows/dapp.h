@@ -10,4 +10,7 @@ public:
 
 protected:
     void InitMainWindow() override;
+    // The runs go on working as the process ends: none is let begin a
+    // record it could not finish.
+    int TermInstance(int status) override;
 };

@@ -52,6 +52,11 @@ public:
     Esito PutInPlace(FileNuovo& file);
     // Appends the numbers of the prime list file to the list.
     Esito ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primesTail);
+    // Lets the records that runs of this process are making be made, for up
+    // to a second, and lets no run begin another: a process about to end
+    // while its runs work calls it, so as to leave no new record without
+    // its text, which only the lease could tell from one a run is making.
+    static void StopMakingRecords();
     // Waits while a run of any process computes the first million. True when
     // that run ended unfinished: the first million is then still to store.
     bool WaitForFirstMillion();

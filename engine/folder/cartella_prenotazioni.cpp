@@ -9,6 +9,8 @@
 #include "sizes/sizes.h"
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 namespace {
@@ -18,6 +20,14 @@ namespace {
 // this: a claim moves the marker within milliseconds of making its record.
 constexpr int ClaimAttempts = 1000;
 constexpr auto ClaimPatience = std::chrono::seconds(2);
+
+// Held shared by each run while it makes a record, from its new file to
+// its text.
+std::shared_timed_mutex& RecordsInTheMaking()
+{
+    static std::shared_timed_mutex making;
+    return making;
+}
 
 // Tries again at once a few times, then after pauses that grow.
 void Pause(int attempt)
@@ -99,10 +109,12 @@ Esito Cartella::NewRecord(const std::string& name, const std::string& text, std:
     // so that however its run ends, a record under that name never names
     // nobody, which only the lease could tell from a run just starting.
     for (int attempt = 0;; ++attempt) {
+        std::shared_lock making(RecordsInTheMaking());
         std::string temporary;
         if (const Esito created = CreateTemporary(name, temporary, record); !created.ok())
             return Esito::failure("impossibile scrivere " + name, created);
         Esito status = record->Write(text.data(), text.size());
+        making.unlock();
         if (status.ok())
             status = Files->Link(temporary, name);
         // A link whose answer a network file system lost may still have
@@ -413,6 +425,13 @@ Esito Cartella::Finish(Prenotazione& claim)
     claim.Record.reset();
     claim = Prenotazione();
     return Esito();
+}
+
+void Cartella::StopMakingRecords()
+{
+    // Never let go: the process ends.
+    static std::once_flag stopped;
+    std::call_once(stopped, [] { (void)RecordsInTheMaking().try_lock_for(std::chrono::seconds(1)); });
 }
 
 bool Cartella::WaitForFirstMillion()

@@ -1,10 +1,12 @@
 // Runs cut off at any moment, as a crash, a kill or a power cut ends them:
 // a later run does the interval again, and every file is whole.
 
+#include "child_processes.h"
 #include "engine_lists.h"
 #include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
+#include "forwarding_file_system.h"
 #include "folder/file_names.h"
 #include "folder/regola_proprietario.h"
 #include "folder/scheda_prenotazione.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +150,53 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
     }
     EXPECT_EQ(written, (std::vector<std::uint64_t>{IntervalSize, 2 * IntervalSize, 3 * IntervalSize}));
     ExpectFolderComplete(4 * IntervalSize);
+}
+
+// A process that ends while its runs work, as the window program's Esci
+// ends it, lets the records they are making be made first: it leaves no new
+// record without its text, which only the lease could tell from one on its
+// way.
+TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
+{
+    // No record is begun again in a process once it is ending.
+    InChildProcesses(1, [](int) {
+        // The record's new file made, its text a moment away.
+        class Slowed : public ForwardingFileSystem {
+        public:
+            Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
+            {
+                const Esito created = Real().CreateNew(name, file);
+                const NomeVoce entry = ParseEntryName(name);
+                if (entry.Kind == NomeVoce::Tipo::Temporary && entry.Final == NomeVoce::Tipo::Record && !Told) {
+                    Told = true;
+                    Made.set_value();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                return created;
+            }
+            std::promise<void> Made;
+
+        private:
+            bool Told = false;
+        };
+        Slowed slowed;
+        std::future<void> made = slowed.Made.get_future();
+        std::thread run([&] {
+            Cartella folder(slowed);
+            Prenotazione claim;
+            folder.ClaimInterval(LastSievableMarker(), claim);
+        });
+        made.wait();
+        Cartella::StopMakingRecords();
+        // What the process would leave, were it to end now.
+        bool blank = false;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            blank |= ParseEntryName(entry.path().filename().string()).Final == NomeVoce::Tipo::Record &&
+                     FileBytes(entry.path().string()).empty();
+        run.join();
+        if (blank)
+            _exit(1);
+    });
 }
 
 }  // namespace
