@@ -3,6 +3,7 @@
 #include "folder/file_names.h"
 #include "folder/regola_proprietario.h"
 #include "folder/scheda_prenotazione.h"
+#include "sizes/sizes.h"
 
 #include <algorithm>
 #include <memory>
@@ -30,16 +31,20 @@ Esito ReadRecord(SistemaFile& files, const std::string& name, std::unique_ptr<Fi
 }
 
 // A list file's name in the form runs give it, told quickly: "Zorlanda", the
-// digits of a number that fits the sieve's reach, ".txt".
+// digits of a number that fits the sieve's reach, ".txt". Any other the
+// names' parser reads, and the claims tell.
 bool PlainListFile(std::string_view name)
 {
     constexpr std::string_view prefix = "Zorlanda";
     constexpr std::string_view suffix = ".txt";
-    constexpr std::size_t mostDigits = 13;
+    // The first number of the last interval, the highest a list file's name
+    // holds.
+    static const std::string highest = (LastSievableMarker() + numero(1)).toText().text();
     if (!name.starts_with(prefix) || !name.ends_with(suffix))
         return false;
     const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    return !digits.empty() && digits.size() <= mostDigits && (digits == "0" || digits[0] != '0') &&
+    const bool inReach = digits.size() < highest.size() || (digits.size() == highest.size() && digits <= highest);
+    return !digits.empty() && inReach && (digits == "0" || digits[0] != '0') && digits != "1" &&
            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 

@@ -298,11 +298,15 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         EXPECT_EQ(FileNames(), after) << what;
     }
     // Past the sieve's reach, or with a generation no run makes: an interval
-    // left behind is passed by as well, and the run takes the marker's.
+    // left behind is passed by as well, and the run takes the marker's. So
+    // are list files that no run writes, though they are in no run's way.
     const std::vector<std::string> stray = {
         ClaimRecordName(LastSievableMarker() + numero(1)),
         ClaimRecordName(numero(IntervalSize), HighestGeneration + 1),
         "intervallo-1000001-2000000.18446744073709551615.in-corso",
+        ListFileName(LastSievableMarker() + numero(IntervalSize + 1), false),
+        "Zorlanda9999999999999.txt",
+        "Zorlanda1.txt",
     };
     for (const std::string& name : stray) {
         Empty();
