@@ -238,3 +238,15 @@ NomeVoce ParseEntryName(const std::string& name)
         return NomeVoce();
     }
 }
+
+bool IsRunListFileName(std::string_view name)
+{
+    constexpr std::string_view prefix = "Zorlanda";
+    static const std::string highest = Text(LastSievableMarker() + numero(1));
+    if (!ListForm(name, prefix))
+        return false;
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - std::string_view(".txt").size());
+    const bool inReach = digits.size() < highest.size() || (digits.size() == highest.size() && digits <= highest);
+    // "Zorlanda1.txt" is no run's: the first million's file is "Zorlanda0.txt".
+    return inReach && (digits == "0" || digits[0] != '0') && digits != "1";
+}

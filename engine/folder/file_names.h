@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Every name the engine gives a file of its working folder, and what each
 // name in the folder stands for. An interval is named by its marker, the
@@ -73,3 +74,7 @@ struct NomeVoce {
 // an interval past the sieve's reach, a generation past HighestGeneration,
 // a number with a leading zero or beyond the number type make a stray name.
 NomeVoce ParseEntryName(const std::string& name);
+// Whether ParseEntryName reads the name as a non-prime list file, told
+// without reading its number: the quick pass over the names that make up
+// most of a large folder.
+bool IsRunListFileName(std::string_view name);

@@ -3,7 +3,6 @@
 #include "folder/file_names.h"
 #include "folder/regola_proprietario.h"
 #include "folder/scheda_prenotazione.h"
-#include "sizes/sizes.h"
 
 #include <algorithm>
 #include <memory>
@@ -28,24 +27,6 @@ Esito ReadRecord(SistemaFile& files, const std::string& name, std::unique_ptr<Fi
         return read;
     record = size > RecordBound ? SchedaPrenotazione() : ParseRecord(std::string_view(text, size));
     return Esito();
-}
-
-// A list file's name in the form runs give it, told quickly: "Zorlanda", the
-// digits of a number that fits the sieve's reach, ".txt". Any other the
-// names' parser reads, and the claims tell.
-bool PlainListFile(std::string_view name)
-{
-    constexpr std::string_view prefix = "Zorlanda";
-    constexpr std::string_view suffix = ".txt";
-    // The first number of the last interval, the highest a list file's name
-    // holds.
-    static const std::string highest = (LastSievableMarker() + numero(1)).toText().text();
-    if (!name.starts_with(prefix) || !name.ends_with(suffix))
-        return false;
-    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const bool inReach = digits.size() < highest.size() || (digits.size() == highest.size() && digits <= highest);
-    return !digits.empty() && inReach && (digits == "0" || digits[0] != '0') && digits != "1" &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The owner rule for a file whose text names nobody: its lock and its
@@ -85,7 +66,7 @@ private:
     {
         const bool regular = entry.Kind == VoceCartella::Tipo::Regular;
         // Most of a large folder, which the claims never read.
-        if (!ListFiles && regular && PlainListFile(entry.Name))
+        if (!ListFiles && regular && IsRunListFileName(entry.Name))
             return;
         const NomeVoce name = ParseEntryName(entry.Name);
         const bool folder = entry.Kind == VoceCartella::Tipo::Folder;

@@ -453,6 +453,7 @@ TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
         EXPECT_EQ(read.Kind, c.kind) << c.name;
         EXPECT_EQ(read.Marker, c.marker) << c.name;
         EXPECT_NE(read.Why.find(c.why), std::string::npos) << c.name << ": " << read.Why;
+        EXPECT_EQ(IsRunListFileName(c.name), c.kind == Tipo::NonPrimeList) << c.name;
     }
 }
 
