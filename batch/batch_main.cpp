@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -18,23 +19,23 @@ namespace {
 
 constexpr int InvalidArgumentsStatus = 2;
 
-int RunTask(const RichiestaLotto& request)
+int RunTask(const RichiestaLotto& request, SistemaFile& files)
 {
     switch (request.What) {
     case Compito::Check:
-        return RunCheck(request);
+        return RunCheck(request, files);
     case Compito::Repair:
-        return RunRepair(request);
+        return RunRepair(request, files);
     case Compito::Status:
-        return RunStatus(request, PosixFileSystem());
+        return RunStatus(request, files);
     case Compito::Lookup:
-        return RunLookup(request, PosixFileSystem());
+        return RunLookup(request, files);
     case Compito::Count:
-        return RunCount(request, PosixFileSystem());
+        return RunCount(request, files);
     case Compito::Runs:
         break;
     }
-    return RunBatch(request, PosixFileSystem());
+    return RunBatch(request, files);
 }
 
 int Run(const RichiestaLotto& request)
@@ -42,7 +43,13 @@ int Run(const RichiestaLotto& request)
     // Where the runs' own threads have not met it first: a run ends with
     // its own message, and what it held is let go.
     try {
-        return RunTask(request);
+        std::unique_ptr<SistemaFile> files;
+        if (const Esito opened = OpenFolder(".", files); !opened.ok()) {
+            std::fprintf(stderr, "Errore: %s.\n",
+                         Esito::failure("impossibile aprire la cartella di lavoro", opened).text().c_str());
+            return EXIT_FAILURE;
+        }
+        return RunTask(request, *files);
     } catch (const std::bad_alloc&) {
         std::fputs("Errore: memoria insufficiente.\n", stderr);
         return EXIT_FAILURE;

@@ -18,9 +18,9 @@ void Print(const std::string& text)
 }
 
 // Gives false when the folder could not be read; the report is printed.
-bool Check(const RichiestaLotto& request, RapportoCartella& report)
+bool Check(const RichiestaLotto& request, SistemaFile& files, RapportoCartella& report)
 {
-    if (const Esito checked = CheckFolder(PosixFileSystem(), request.Parallel, report); !checked.ok()) {
+    if (const Esito checked = CheckFolder(files, request.Parallel, report); !checked.ok()) {
         std::fprintf(stderr, "Errore: %s.\n", checked.text().c_str());
         return false;
     }
@@ -30,24 +30,24 @@ bool Check(const RichiestaLotto& request, RapportoCartella& report)
 
 }  // namespace
 
-int RunCheck(const RichiestaLotto& request)
+int RunCheck(const RichiestaLotto& request, SistemaFile& files)
 {
     RapportoCartella report;
-    if (!Check(request, report))
+    if (!Check(request, files, report))
         return EXIT_FAILURE;
     if (report.Repairable())
         Print("--ripara rifà gli intervalli danneggiati e quelli mancanti.\n");
     return report.Sound() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
-int RunRepair(const RichiestaLotto& request)
+int RunRepair(const RichiestaLotto& request, SistemaFile& files)
 {
     RapportoCartella report;
     // Without a marker to go by, the runs would claim from the wrong place.
-    if (!Check(request, report) || !report.State.MarkerFault.empty() || report.State.Empty())
+    if (!Check(request, files, report) || !report.State.MarkerFault.empty() || report.State.Empty())
         return EXIT_FAILURE;
     const StatoCartella& state = report.State;
-    Cartella folder(PosixFileSystem());
+    Cartella folder(files);
     const auto failed = [](const Esito& status) {
         std::fprintf(stderr, "Errore: %s.\n", status.text().c_str());
         return EXIT_FAILURE;
@@ -74,7 +74,7 @@ int RunRepair(const RichiestaLotto& request)
         Print("Niente da rifare.\n");
     } else {
         Print("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
-        status = RunBatch(RichiestaLotto{runs, request.Parallel}, PosixFileSystem());
+        status = RunBatch(RichiestaLotto{runs, request.Parallel}, files);
     }
     if (status == EXIT_SUCCESS && report.LeftToUser()) {
         Print("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n");

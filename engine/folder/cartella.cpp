@@ -223,7 +223,7 @@ Esito Cartella::PutInPlace(FileNuovo& file)
     if (const Esito named = Name(file); !named.ok())
         return named;
     // So that the new name outlasts a power cut.
-    const Esito synced = Files->SyncFolder();
+    const Esito synced = Files->SyncFolder("");
     return synced.ok() ? synced : Esito::failure("impossibile scrivere " + name, synced);
 }
 

@@ -65,7 +65,7 @@ void Prenotazione::Leave()
     // fail, the record names this process, and the interval is done again
     // once the process ends.
     const std::string left = LeftRecordText();
-    Record->Overwrite(left.data(), left.size());
+    Record->Overwrite(0, left.data(), left.size());
     Record.reset();
 }
 
@@ -375,7 +375,7 @@ Esito Cartella::ClaimInterval(numero highest, Prenotazione& claim)
             // The record must outlast a power cut before the marker moves
             // past it.
             if (moved.ok())
-                moved = Files->SyncFolder();
+                moved = Files->SyncFolder("");
             if (moved.ok())
                 moved = WriteMarker(next + numero(IntervalSize));
             if (!moved.ok()) {

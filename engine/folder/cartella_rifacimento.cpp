@@ -20,7 +20,7 @@ Esito Cartella::MarkForRedo(numero marker)
         return made;
     Esito status = record->Sync();
     if (status.ok())
-        status = Files->SyncFolder();
+        status = Files->SyncFolder("");
     if (!status.ok()) {
         Files->Remove(name);
         return Esito::failure("impossibile scrivere " + name, status);
@@ -38,5 +38,5 @@ Esito Cartella::RestoreMarker(numero value)
     if (const Esito read = ReadMarker(marker); !read.ok() || marker >= value)
         return read;
     const Esito written = WriteMarker(value);
-    return written.ok() ? Files->SyncFolder() : written;
+    return written.ok() ? Files->SyncFolder("") : written;
 }

@@ -49,7 +49,7 @@ public:
     Esito Read()
     {
         std::vector<VoceCartella> entries;
-        if (const Esito listed = ListFiles ? Files.ListWithSizes(entries) : Files.List(entries); !listed.ok())
+        if (const Esito listed = ListFiles ? Files.ListWithSizes("", entries) : Files.List("", entries); !listed.ok())
             return listed;
         for (const VoceCartella& entry : entries)
             Take(entry);
@@ -208,7 +208,7 @@ private:
     Esito SettleUnknownWriters(const std::vector<std::string>& unknown)
     {
         std::vector<VoceCartella> entries;
-        if (const Esito listed = Files.List(entries); !listed.ok())
+        if (const Esito listed = Files.List("", entries); !listed.ok())
             return listed;
         for (const VoceCartella& entry : entries) {
             if (entry.Kind != VoceCartella::Tipo::Regular || Seen.contains(entry.Name))

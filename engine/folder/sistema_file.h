@@ -73,14 +73,14 @@ public:
     // once: the disk works while the writer goes on, and Sync later has
     // less left to wait for.
     virtual Esito StartWriteBack() = 0;
-    // Writes over the file's first bytes, in room they already take.
-    virtual Esito Overwrite(const char* data, std::size_t size) = 0;
+    // Writes over the file's bytes from `offset`, in room they already take.
+    virtual Esito Overwrite(std::uint64_t offset, const char* data, std::size_t size) = 0;
     virtual Esito Size(std::uint64_t& size) = 0;
     // The time of its last change, by the clock of whatever stamps it: on a
     // shared file system, most often the server's.
     virtual Esito Modified(std::chrono::system_clock::time_point& when) = 0;
     virtual Esito Stamp(ImprontaFile& stamp) = 0;
-    // Stamps it as changed now.
+    // Stamps it as changed now, by the clock of whatever stamps it.
     virtual Esito Touch() = 0;
     virtual Esito Sync() = 0;
     // Gives back the memory that holds the synced file's bytes: a run's file
@@ -101,8 +101,11 @@ public:
 };
 
 // The system calls the engine makes on its working folder, each giving its
-// error as a value. Names are relative to the folder the process works in.
-// Tests put a faulty one in place to make any call fail on purpose.
+// error as a value. The seam stands for one folder, which it was opened on:
+// every name is an entry of that folder, or of a folder in it
+// ("in-corso/intervallo-1-1000000.in-corso"), wherever the process's current
+// folder goes, and a link on the way is never followed. Tests stack seams,
+// each passing every call to the one below but those it is about.
 class SistemaFile {
 public:
     virtual ~SistemaFile() = default;
@@ -114,17 +117,25 @@ public:
     virtual Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) = 0;
     // A new file under a name that nothing, not even a link, holds yet.
     virtual Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) = 0;
+    // Within one folder or from a folder in it to the folder itself.
     virtual Esito Rename(const std::string& from, const std::string& to) = 0;
     // Gives a file a second name, one that nothing holds yet: as with
     // CreateNew, a name taken fails as existing.
     virtual Esito Link(const std::string& from, const std::string& to) = 0;
     virtual Esito Remove(const std::string& name) = 0;
-    // Makes the folder's entries (new names, renames) durable.
-    virtual Esito SyncFolder() = 0;
-    virtual Esito List(std::vector<VoceCartella>& entries) = 0;
+    // A new folder; one already there fails as existing.
+    virtual Esito MakeFolder(const std::string& name) = 0;
+    // Makes the entries of the folder, or of the folder in it named (new
+    // names, renames), durable.
+    virtual Esito SyncFolder(const std::string& folder) = 0;
+    // The entries of the folder, or of the folder in it named.
+    virtual Esito List(const std::string& folder, std::vector<VoceCartella>& entries) = 0;
     // The same, each entry with its size and time: a call for each entry,
     // which the claims do without. An entry gone meanwhile is left out.
-    virtual Esito ListWithSizes(std::vector<VoceCartella>& entries) = 0;
+    virtual Esito ListWithSizes(const std::string& folder, std::vector<VoceCartella>& entries) = 0;
+    // One entry, as a listing with sizes shows it, without opening it; not
+    // found when nothing holds the name.
+    virtual Esito Look(const std::string& name, VoceCartella& entry) = 0;
     // The bytes that the folder's file system still gives this process's
     // user.
     virtual Esito FreeSpace(std::uint64_t& bytes) = 0;
@@ -134,12 +145,15 @@ public:
     virtual Esito ThisProcess(IdProcesso& process) = 0;
     // Whether a process of this machine, boot and namespace still runs.
     virtual Esito Running(const IdProcesso& process, bool& running) = 0;
-    // The time by this machine's clock.
+    // The time by this machine's clock, which tells people when; no rule
+    // compares it with another machine's.
     virtual std::chrono::system_clock::time_point Now() = 0;
+    // This machine's clock that only goes forward, which measures how long.
+    virtual std::chrono::steady_clock::time_point Monotonic() = 0;
 };
 
-// The system's own.
-SistemaFile& PosixFileSystem();
+// The system's own calls on the folder at `path`, opened once.
+Esito OpenFolder(const std::string& path, std::unique_ptr<SistemaFile>& files);
 
 // The failure of a system call, its kind told by its error number.
 Esito SystemFailure(std::string call, int error);

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -43,21 +45,31 @@ Esito ReadSystemFile(const std::string& path, std::string& text)
     return n == 0 ? Esito() : Failed("read", error);
 }
 
-// The state and the start time of a process, from its line in /proc: the
+// A process's line in /proc: its number as that /proc counts it, then the
 // fields after its name in brackets, which may hold anything.
-bool ParseProcessLine(const std::string& line, char& state, std::uint64_t& started)
+struct RigaProcesso {
+    std::int64_t Pid = 0;
+    char State = 0;
+    // The start time, the line's 22nd field.
+    std::uint64_t Started = 0;
+};
+
+bool ParseProcessLine(const std::string& line, RigaProcesso& process)
 {
     const std::size_t name = line.rfind(')');
-    if (name == std::string::npos)
+    const std::size_t space = line.find(' ');
+    if (name == std::string::npos || space == std::string::npos || space > name)
+        return false;
+    if (const auto [end, error] = std::from_chars(line.data(), line.data() + space, process.Pid);
+        error != std::errc() || end != line.data() + space)
         return false;
     std::istringstream fields(line.substr(name + 1));
     std::string field;
-    // The state is the line's third field, the start time its 22nd.
     for (int number = 3; fields >> field; ++number) {
         if (number == 3)
-            state = field[0];
+            process.State = field[0];
         if (number == 22) {
-            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), started);
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), process.Started);
             return error == std::errc() && end == field.data() + field.size();
         }
     }
@@ -70,9 +82,42 @@ std::chrono::system_clock::time_point ModificationTime(const struct stat& info)
         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
 }
 
+VoceCartella::Tipo Kind(mode_t mode)
+{
+    return S_ISREG(mode)   ? VoceCartella::Tipo::Regular
+           : S_ISDIR(mode) ? VoceCartella::Tipo::Folder
+           : S_ISLNK(mode) ? VoceCartella::Tipo::Link
+                           : VoceCartella::Tipo::Other;
+}
+
+// From the listing where the file system tells it, else from the entry
+// itself; an entry gone meanwhile counts as a file, whose open then finds
+// it gone.
+VoceCartella::Tipo Kind(int folder, const dirent* entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return VoceCartella::Tipo::Regular;
+    case DT_DIR:
+        return VoceCartella::Tipo::Folder;
+    case DT_LNK:
+        return VoceCartella::Tipo::Link;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return VoceCartella::Tipo::Other;
+    }
+    struct stat info {};
+    if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return VoceCartella::Tipo::Regular;
+    return Kind(info.st_mode);
+}
+
+class SistemaPosix;
+
 class FilePosix : public FileAperto {
 public:
-    explicit FilePosix(int fd) : Fd(fd) {}
+    FilePosix(int fd, SistemaPosix& files) : Fd(fd), Files(files) {}
     ~FilePosix() override { Close(); }
     FilePosix(const FilePosix&) = delete;
     FilePosix& operator=(const FilePosix&) = delete;
@@ -136,12 +181,21 @@ public:
         return Esito();
     }
 
-    Esito Overwrite(const char* data, std::size_t size) override
+    Esito Overwrite(std::uint64_t offset, const char* data, std::size_t size) override
     {
-        const ssize_t n = pwrite(Fd, data, size, 0);
-        if (n < 0)
-            return Failed("pwrite");
-        return static_cast<std::size_t>(n) == size ? Esito() : Failed("pwrite", ENOSPC);
+        while (size > 0) {
+            const ssize_t n = pwrite(Fd, data, size, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failed("pwrite");
+            if (n == 0)
+                return Failed("pwrite", ENOSPC);
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            offset += static_cast<std::uint64_t>(n);
+        }
+        return Esito();
     }
 
     Esito Size(std::uint64_t& size) override
@@ -220,21 +274,7 @@ public:
         return Esito();
     }
 
-    Esito StillNamed(const std::string& name, bool& same) override
-    {
-        struct stat open {};
-        struct stat named {};
-        if (fstat(Fd, &open) != 0)
-            return Failed("fstat");
-        if (fstatat(AT_FDCWD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                return Failed("stat");
-            same = false;
-            return Esito();
-        }
-        same = open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-        return Esito();
-    }
+    Esito StillNamed(const std::string& name, bool& same) override;
 
     Esito Close() override
     {
@@ -247,86 +287,137 @@ public:
 
 private:
     int Fd;
+    SistemaPosix& Files;
     // Bytes written through Write, and how many of them were started on
     // their way to the disk.
     std::uint64_t Written = 0;
     std::uint64_t WriteBackStarted = 0;
 };
 
-// Special files are opened without waiting (a FIFO would block until a
-// writer comes) and then refused.
-Esito KeepIfRegular(int fd, std::unique_ptr<FileAperto>& file)
-{
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return Esito::failure("open", Esito::Codice::NotRegular);
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    file = std::make_unique<FilePosix>(fd);
-    return Esito();
-}
-
+// The folder, held open, and the folders in it that names reach, each
+// opened without following a link: a link planted under a folder's name
+// leads nowhere outside.
 class SistemaPosix : public SistemaFile {
 public:
+    explicit SistemaPosix(int folder) : Top(folder) {}
+
+    ~SistemaPosix() override
+    {
+        for (const auto& [name, fd] : Inner)
+            close(fd);
+        for (const int fd : Replaced)
+            close(fd);
+        close(Top);
+    }
+
+    SistemaPosix(const SistemaPosix&) = delete;
+    SistemaPosix& operator=(const SistemaPosix&) = delete;
+
+    // The open folder that holds the entry `name` stands for, and the
+    // entry's own name in it.
+    Esito Where(const std::string& name, int& folder, std::string& leaf)
+    {
+        const std::size_t slash = name.find('/');
+        if (slash == std::string::npos) {
+            folder = Top;
+            leaf = name;
+            return Esito();
+        }
+        leaf = name.substr(slash + 1);
+        return Folder(name.substr(0, slash), folder);
+    }
+
     Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-        const int opened = open(name.c_str(), flags);
-        return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
+        return Open(name, flags, file);
     }
 
     Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
     {
-        const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
-        const int opened = open(name.c_str(), flags, 0666);
-        return opened < 0 ? Failed("open") : KeepIfRegular(opened, file);
+        return Open(name, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), file);
     }
 
     Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
-        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int folder = -1;
+        std::string leaf;
+        if (const Esito found = Where(name, folder, leaf); !found.ok())
+            return found;
+        const int fd = openat(folder, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             return Failed("open");
-        file = std::make_unique<FilePosix>(fd);
+        file = std::make_unique<FilePosix>(fd, *this);
         return Esito();
     }
 
     Esito Rename(const std::string& from, const std::string& to) override
     {
-        return rename(from.c_str(), to.c_str()) == 0 ? Esito() : Failed("rename");
+        return TwoNames(from, to, "rename", [](int fromFolder, const char* f, int toFolder, const char* t) {
+            return renameat(fromFolder, f, toFolder, t);
+        });
     }
 
     Esito Link(const std::string& from, const std::string& to) override
     {
-        return link(from.c_str(), to.c_str()) == 0 ? Esito() : Failed("link");
+        return TwoNames(from, to, "link", [](int fromFolder, const char* f, int toFolder, const char* t) {
+            return linkat(fromFolder, f, toFolder, t, 0);
+        });
     }
 
     Esito Remove(const std::string& name) override
     {
-        return unlink(name.c_str()) == 0 ? Esito() : Failed("unlink");
+        int folder = -1;
+        std::string leaf;
+        if (const Esito found = Where(name, folder, leaf); !found.ok())
+            return found;
+        return unlinkat(folder, leaf.c_str(), 0) == 0 ? Esito() : Failed("unlink");
     }
 
-    Esito SyncFolder() override
+    Esito MakeFolder(const std::string& name) override
     {
-        const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return Failed("open");
-        const bool synced = fsync(fd) == 0;
-        const int error = errno;
-        close(fd);
-        return synced ? Esito() : Failed("fsync", error);
+        int folder = -1;
+        std::string leaf;
+        if (const Esito found = Where(name, folder, leaf); !found.ok())
+            return found;
+        return mkdirat(folder, leaf.c_str(), 0777) == 0 ? Esito() : Failed("mkdir");
     }
 
-    Esito List(std::vector<VoceCartella>& entries) override { return ListFolder(false, entries); }
+    Esito SyncFolder(const std::string& name) override
+    {
+        int folder = Top;
+        if (const Esito found = name.empty() ? Esito() : Folder(name, folder); !found.ok())
+            return found;
+        return fsync(folder) == 0 ? Esito() : Failed("fsync");
+    }
 
-    Esito ListWithSizes(std::vector<VoceCartella>& entries) override { return ListFolder(true, entries); }
+    Esito List(const std::string& folder, std::vector<VoceCartella>& entries) override
+    {
+        return ListFolder(folder, false, entries);
+    }
+
+    Esito ListWithSizes(const std::string& folder, std::vector<VoceCartella>& entries) override
+    {
+        return ListFolder(folder, true, entries);
+    }
+
+    Esito Look(const std::string& name, VoceCartella& entry) override
+    {
+        int folder = -1;
+        std::string leaf;
+        if (const Esito found = Where(name, folder, leaf); !found.ok())
+            return found;
+        struct stat info {};
+        if (fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return Failed("stat");
+        entry = {leaf, Kind(info.st_mode), static_cast<std::uint64_t>(info.st_size), ModificationTime(info)};
+        return Esito();
+    }
 
     Esito FreeSpace(std::uint64_t& bytes) override
     {
         struct statvfs info {};
-        if (statvfs(".", &info) != 0)
+        if (fstatvfs(Top, &info) != 0)
             return Failed("statvfs");
         bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
         return Esito();
@@ -334,16 +425,25 @@ public:
 
     Esito FolderMount(Montaggio& mount) override
     {
-        // The kernel's own path of the folder, without links; none once
-        // the folder is removed.
+        // The kernel's own path of the folder, without links; none once the
+        // folder is removed.
+        struct stat info {};
+        if (fstat(Top, &info) != 0)
+            return Failed("fstat");
+        if (info.st_nlink == 0)
+            return Failed("fstat", ENOENT);
         char path[PATH_MAX];
-        if (getcwd(path, sizeof path) == nullptr)
-            return Failed("getcwd");
+        const std::string link = "/proc/self/fd/" + std::to_string(Top);
+        const ssize_t length = readlink(link.c_str(), path, sizeof path);
+        if (length < 0)
+            return Failed("readlink");
+        if (static_cast<std::size_t>(length) == sizeof path)
+            return Failed("readlink", ENAMETOOLONG);
         std::string table;
         if (const Esito read = ReadSystemFile("/proc/self/mountinfo", table); !read.ok())
             return read;
         mount = Montaggio();
-        FindMount(table, path, mount);
+        FindMount(table, std::string(path, static_cast<std::size_t>(length)), mount);
         // One that cannot be read gives no settings, and so the mount its
         // file system's defaults.
         if (const std::string settings = ClientSettingsFile(mount); !settings.empty())
@@ -366,12 +466,18 @@ public:
         if (readlink("/proc/self/ns/pid", space, sizeof space - 1) < 0)
             return Failed("readlink");
         process.PidSpace = space;
-        process.Pid = getpid();
+        // The number as /proc counts it, which is where Running looks for
+        // it, even where /proc belongs to another namespace than the
+        // process.
         std::string line;
         if (const Esito read = ReadSystemFile("/proc/self/stat", line); !read.ok())
             return read;
-        char state = 0;
-        return ParseProcessLine(line, state, process.Started) ? Esito() : Failed("read", EIO);
+        RigaProcesso self;
+        if (!ParseProcessLine(line, self))
+            return Failed("read", EIO);
+        process.Pid = self.Pid;
+        process.Started = self.Started;
+        return Esito();
     }
 
     Esito Running(const IdProcesso& process, bool& running) override
@@ -383,36 +489,108 @@ public:
             return Esito();
         if (!read.ok())
             return read;
-        char state = 0;
-        std::uint64_t started = 0;
-        if (!ParseProcessLine(line, state, started))
+        RigaProcesso found;
+        if (!ParseProcessLine(line, found))
             return Failed("read", EIO);
         // A zombie has ended; only its parent has yet to hear of it.
-        running = started == process.Started && state != 'Z' && state != 'X';
+        running = found.Started == process.Started && found.State != 'Z' && found.State != 'X';
         return Esito();
     }
 
     std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
 
+    std::chrono::steady_clock::time_point Monotonic() override { return std::chrono::steady_clock::now(); }
+
 private:
-    static Esito ListFolder(bool sizes, std::vector<VoceCartella>& entries)
+    // A folder in the folder, opened once and again where it was removed
+    // meanwhile; only a plain name reaches one.
+    Esito Folder(const std::string& name, int& folder)
     {
-        DIR* folder = opendir(".");
-        if (folder == nullptr)
-            return Failed("opendir");
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            return Failed("open", EINVAL);
+        const std::lock_guard lock(Guard);
+        if (const auto open = Inner.find(name); open != Inner.end()) {
+            struct stat info {};
+            if (fstat(open->second, &info) == 0 && info.st_nlink > 0) {
+                folder = open->second;
+                return Esito();
+            }
+            // Still in use by calls under way: closed with the seam.
+            Replaced.push_back(open->second);
+            Inner.erase(open);
+        }
+        const int fd = openat(Top, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOTDIR ? Esito::failure("open", Esito::Codice::NotRegular, ENOTDIR) : Failed("open");
+        Inner.emplace(name, fd);
+        folder = fd;
+        return Esito();
+    }
+
+    Esito Open(const std::string& name, int flags, std::unique_ptr<FileAperto>& file)
+    {
+        int folder = -1;
+        std::string leaf;
+        if (const Esito found = Where(name, folder, leaf); !found.ok())
+            return found;
+        const int fd = openat(folder, leaf.c_str(), flags, 0666);
+        if (fd < 0)
+            return Failed("open");
+        // Special files are opened without waiting (a FIFO would block until
+        // a writer comes) and then refused.
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(fd);
+            return Esito::failure("open", Esito::Codice::NotRegular);
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file = std::make_unique<FilePosix>(fd, *this);
+        return Esito();
+    }
+
+    template <class Call>
+    Esito TwoNames(const std::string& from, const std::string& to, const char* name, Call call)
+    {
+        int fromFolder = -1;
+        int toFolder = -1;
+        std::string fromLeaf;
+        std::string toLeaf;
+        if (const Esito found = Where(from, fromFolder, fromLeaf); !found.ok())
+            return found;
+        if (const Esito found = Where(to, toFolder, toLeaf); !found.ok())
+            return found;
+        return call(fromFolder, fromLeaf.c_str(), toFolder, toLeaf.c_str()) == 0 ? Esito() : Failed(name);
+    }
+
+    Esito ListFolder(const std::string& name, bool sizes, std::vector<VoceCartella>& entries)
+    {
+        int folder = Top;
+        if (const Esito found = name.empty() ? Esito() : Folder(name, folder); !found.ok())
+            return found;
+        // An open of its own, whose place in the listing no other call
+        // shares.
+        const int own = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (own < 0)
+            return Failed("open");
+        DIR* listing = fdopendir(own);
+        if (listing == nullptr) {
+            const int error = errno;
+            close(own);
+            return Failed("opendir", error);
+        }
         entries.clear();
         const char* call = "readdir";
         int error = 0;
         errno = 0;
-        while (const dirent* entry = readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
+        while (const dirent* entry = readdir(listing)) {
+            const std::string leaf = entry->d_name;
+            if (leaf == "." || leaf == "..")
                 continue;
             if (!sizes) {
-                entries.push_back({name, Kind(dirfd(folder), entry), 0, {}});
-            } else if (struct stat info {}; fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-                entries.push_back({name, Kind(info.st_mode), static_cast<std::uint64_t>(info.st_size),
-                                   ModificationTime(info)});
+                entries.push_back({leaf, Kind(own, entry), 0, {}});
+            } else if (struct stat info {}; fstatat(own, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                entries.push_back(
+                    {leaf, Kind(info.st_mode), static_cast<std::uint64_t>(info.st_size), ModificationTime(info)});
             } else if (errno != ENOENT && errno != ESTALE) {
                 call = "fstatat";
                 error = errno;
@@ -422,48 +600,47 @@ private:
         }
         if (error == 0)
             error = errno;
-        closedir(folder);
+        closedir(listing);
         return error == 0 ? Esito() : Failed(call, error);
     }
 
-    static VoceCartella::Tipo Kind(mode_t mode)
-    {
-        return S_ISREG(mode)   ? VoceCartella::Tipo::Regular
-               : S_ISDIR(mode) ? VoceCartella::Tipo::Folder
-               : S_ISLNK(mode) ? VoceCartella::Tipo::Link
-                               : VoceCartella::Tipo::Other;
-    }
-
-    // From the listing where the file system tells it, else from the entry
-    // itself; an entry gone meanwhile counts as a file, whose open then
-    // finds it gone.
-    static VoceCartella::Tipo Kind(int folder, const dirent* entry)
-    {
-        switch (entry->d_type) {
-        case DT_REG:
-            return VoceCartella::Tipo::Regular;
-        case DT_DIR:
-            return VoceCartella::Tipo::Folder;
-        case DT_LNK:
-            return VoceCartella::Tipo::Link;
-        case DT_UNKNOWN:
-            break;
-        default:
-            return VoceCartella::Tipo::Other;
-        }
-        struct stat info {};
-        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return VoceCartella::Tipo::Regular;
-        return Kind(info.st_mode);
-    }
+    const int Top;
+    std::mutex Guard;
+    std::map<std::string, int> Inner;
+    std::vector<int> Replaced;
 };
+
+Esito FilePosix::StillNamed(const std::string& name, bool& same)
+{
+    int folder = -1;
+    std::string leaf;
+    if (const Esito found = Files.Where(name, folder, leaf); !found.ok()) {
+        same = false;
+        return found.code() == Esito::Codice::NotFound ? Esito() : found;
+    }
+    struct stat open {};
+    struct stat named {};
+    if (fstat(Fd, &open) != 0)
+        return Failed("fstat");
+    if (fstatat(folder, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return Failed("stat");
+        same = false;
+        return Esito();
+    }
+    same = open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return Esito();
+}
 
 }  // namespace
 
-SistemaFile& PosixFileSystem()
+Esito OpenFolder(const std::string& path, std::unique_ptr<SistemaFile>& files)
 {
-    static SistemaPosix files;
-    return files;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Failed("open");
+    files = std::make_unique<SistemaPosix>(fd);
+    return Esito();
 }
 
 Esito SystemFailure(std::string call, int error)

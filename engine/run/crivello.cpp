@@ -3,6 +3,8 @@
 #include "run/posto_esecuzione.h"
 #include "sizes/sizes.h"
 
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -143,16 +145,36 @@ void Crivello::ReleaseLists()
     Primes = PrimesTail = NonPrimes = NonPrimesTail = nullptr;
 }
 
+Esito StartFolder(SistemaFile*& files)
+{
+    static std::unique_ptr<SistemaFile> opened;
+    static Esito status;
+    static std::once_flag once;
+    std::call_once(once, [] { status = OpenFolder(".", opened); });
+    files = opened.get();
+    return status.ok() ? status : Esito::failure("impossibile aprire la cartella di lavoro", status);
+}
+
 void WorkerEntry(void* owner)
 {
+    Proprietario* const runOwner = static_cast<Proprietario*>(owner);
+    const auto failed = [&](const std::string& why) {
+        if (runOwner != nullptr)
+            runOwner->ReportFailure(("Errore: " + why + "; nessun intervallo richiesto.").c_str());
+    };
+    SistemaFile* files = nullptr;
     Crivello* engine = nullptr;
     try {
-        engine = new Crivello(PosixFileSystem());
+        if (const Esito opened = StartFolder(files); !opened.ok()) {
+            failed(opened.text());
+            return;
+        }
+        engine = new Crivello(*files);
     } catch (const std::bad_alloc&) {
-        static_cast<Proprietario*>(owner)->ReportFailure("Errore: memoria insufficiente; nessun intervallo richiesto.");
+        failed("memoria insufficiente");
         return;
     }
-    engine->SetOwner(static_cast<Proprietario*>(owner));
+    engine->SetOwner(runOwner);
     engine->Run();
     delete engine;
 }

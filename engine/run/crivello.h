@@ -72,5 +72,10 @@ private:
     void ReleaseLists();
 };
 
-// Thread entry of a worker run; the argument is the run's Proprietario.
+// The folder the process was started in, opened at the first call for all
+// of its runs, wherever the process's current folder goes afterwards.
+Esito StartFolder(SistemaFile*& files);
+
+// Thread entry of a worker run in the folder the process was started in;
+// the argument is the run's Proprietario.
 void WorkerEntry(void* owner);

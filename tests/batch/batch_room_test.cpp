@@ -68,7 +68,7 @@ TEST_F(BatchRoom, ABatchClaimsNothingWhereItsFilesHaveNoRoom)
         SCOPED_TRACE(c.what);
         Empty();
         const std::uint64_t bytes = ListFilesBound(0, c.intervals);
-        FreeSpaceFileSystem files(bytes + RoomMargin + c.spare);
+        FreeSpaceFileSystem files(Files(), bytes + RoomMargin + c.spare);
         const Outcome batch = RunBatchHere(c.request, files);
         const std::string intervals = std::to_string(c.intervals) + (c.intervals == 1 ? " intervallo" : " intervalli");
         const std::string goal = c.request.Goal > 0 ? " fino a " + std::to_string(c.request.Goal) : "";
@@ -93,6 +93,7 @@ TEST_F(BatchRoom, ABatchClaimsNothingWhereItsFilesHaveNoRoom)
 // another writer fills the disk meanwhile.
 class FillingDisk : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     Esito FreeSpace(std::uint64_t& bytes) override
     {
         bytes = Asked++ == 0 ? ~std::uint64_t{0} : RoomMargin;
@@ -105,7 +106,7 @@ public:
 TEST_F(BatchRoom, ARunThatFindsNoRoomEndsTheBatchWithALine)
 {
     WriteCompleteFolder(IntervalSize);
-    FillingDisk files;
+    FillingDisk files(Files());
     const Outcome batch = RunBatchHere({3, 1}, files);
     EXPECT_EQ(batch.Status, 1) << batch.Err;
     EXPECT_NE(batch.Err.find("\nErrore: spazio insufficiente per i file dell'intervallo 1000001  -  2000000: servono "),

@@ -145,7 +145,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s) to a batch given " +
                      limit[0]);
         Empty();
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         auto firstMillion = std::make_unique<Prenotazione>();
         ASSERT_TRUE(folder.ClaimInterval(numero(10000, 0), *firstMillion).ok());
 

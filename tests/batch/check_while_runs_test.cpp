@@ -22,14 +22,14 @@ using CheckWhileRuns = WorkingFolder;
 // has listed the folder.
 class ClaimAfterListing : public FaultyFileSystem {
 public:
-    ClaimAfterListing() : FaultyFileSystem({}) {}
+    explicit ClaimAfterListing(SistemaFile& target) : FaultyFileSystem(target, {}) {}
 
-    Esito ListWithSizes(std::vector<VoceCartella>& entries) override
+    Esito ListWithSizes(const std::string& folder, std::vector<VoceCartella>& entries) override
     {
-        const Esito listed = FaultyFileSystem::ListWithSizes(entries);
+        const Esito listed = FaultyFileSystem::ListWithSizes(folder, entries);
         if (!Claimed) {
             Claimed = true;
-            EXPECT_TRUE(Cartella(PosixFileSystem()).ClaimInterval(LastSievableMarker(), Live).ok());
+            EXPECT_TRUE(Cartella(Real()).ClaimInterval(LastSievableMarker(), Live).ok());
         }
         return listed;
     }
@@ -43,7 +43,7 @@ TEST_F(CheckWhileRuns, IntervalClaimedWhileTheFolderIsReadIsNoGap)
     WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
     WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    ClaimAfterListing files;
+    ClaimAfterListing files(Files());
     RapportoCartella report;
     ASSERT_TRUE(CheckFolder(files, 1, report).ok());
     ASSERT_TRUE(files.Claimed);

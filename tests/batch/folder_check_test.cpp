@@ -319,7 +319,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
             WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
         }
         // A run of this process holds the interval while it lives.
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         Prenotazione live;
         ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok()) << c.held;
         ProgramChild check({"--verifica"});
@@ -329,7 +329,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
     }
     WriteSoundFolder();
     IdProcesso gone;
-    ASSERT_TRUE(PosixFileSystem().ThisProcess(gone).ok());
+    ASSERT_TRUE(Files().ThisProcess(gone).ok());
     // The same process number, given to a process started later.
     gone.Started += 1;
     {
@@ -339,7 +339,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         std::filesystem::remove("Zorlanda2000001.txt");
         WriteFileBytes(name, RecordText(gone));
         std::unique_ptr<FileAperto> held;
-        ASSERT_TRUE(PosixFileSystem().OpenForUpdate(name, false, held).ok());
+        ASSERT_TRUE(Files().OpenForUpdate(name, false, held).ok());
         ASSERT_TRUE(held->Lock(false).ok());
         ProgramChild check({"--verifica"});
         EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
@@ -347,7 +347,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         std::filesystem::remove(name);
     }
     IdProcesso me;
-    ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    ASSERT_TRUE(Files().ThisProcess(me).ok());
     const struct {
         const char* what;
         // The record's generations and what each says.

@@ -82,7 +82,7 @@ TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.redo != 0) {
-            ASSERT_TRUE(Cartella(PosixFileSystem()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
+            ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
         }
         ProgramChild batch(c.arguments);
         EXPECT_EQ(batch.Wait(), 0) << batch.Err;

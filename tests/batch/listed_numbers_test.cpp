@@ -147,7 +147,7 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
          [&] { std::filesystem::copy_file("Zorlanda3000001.txt", damaged, std::filesystem::copy_options::overwrite_existing); },
          damaged + ": sbagliato dal byte 1 (riga 1): i numeri non sono quelli del crivello; --ripara lo rifà.\n"},
         {"an interval left to redo",
-         [&] { ASSERT_TRUE(Cartella(PosixFileSystem()).MarkForRedo(numero(2 * IntervalSize)).ok()); },
+         [&] { ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero(2 * IntervalSize)).ok()); },
          "l'intervallo 2000001  -  3000000 è da rifare: --ripara lo rifà.\n"},
         {"an interval not yet claimed",
          [&] {
@@ -177,7 +177,7 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
 TEST_F(ListedNumbers, IntervalInFlightGivesNoAnswer)
 {
     WriteCompleteFolder(marker);
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     Prenotazione live;
     ASSERT_TRUE(folder.ClaimInterval(numero(9 * IntervalSize), live).ok());
     ASSERT_EQ(live.Marker, numero(marker));

@@ -255,9 +255,9 @@ bool Names(const std::vector<std::string>& lines, const std::string& name)
 // behind are held and let go together; the first that claims a new one is
 // undone, as if it never was, and ends them, as does a claim that cannot
 // get past a live run.
-std::set<std::uint64_t> TakenOver(std::vector<std::string>& passedBy)
+std::set<std::uint64_t> TakenOver(SistemaFile& files, std::vector<std::string>& passedBy)
 {
-    Cartella folder(PosixFileSystem());
+    Cartella folder(files);
     std::vector<Prenotazione> held;
     std::set<std::uint64_t> taken;
     for (bool first = true;; first = false) {
@@ -298,7 +298,7 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         SCOPED_TRACE("round " + std::to_string(round) + plan.Said);
 
         RapportoCartella report;
-        ASSERT_TRUE(CheckFolder(PosixFileSystem(), 2, report).ok());
+        ASSERT_TRUE(CheckFolder(Files(), 2, report).ok());
         const StatoCartella& state = report.State;
         const std::string text = ReportText(report);
         EXPECT_EQ(Markers(state.ToRedo), plan.ToRedo) << text;
@@ -316,7 +316,7 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         // The claims take over what the check calls left to redo, pass by
         // what it leaves to the user, and remove what it calls dead.
         std::vector<std::string> passedBy;
-        EXPECT_EQ(TakenOver(passedBy), Markers(state.ToRedo)) << text;
+        EXPECT_EQ(TakenOver(Files(), passedBy), Markers(state.ToRedo)) << text;
         for (const std::string& line : state.InTheWay) {
             if (line.find("non è il file di un intervallo") == std::string::npos) {
                 EXPECT_NE(std::find(passedBy.begin(), passedBy.end(), line), passedBy.end()) << line;

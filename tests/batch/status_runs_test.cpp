@@ -39,13 +39,13 @@ bool Says(const ProgramChild& status, const std::string& text)
 TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
 {
     WriteCompleteFolder(5 * IntervalSize);
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     Prenotazione live;
     ASSERT_TRUE(folder.ClaimInterval(numero(9 * IntervalSize), live).ok());
     ASSERT_TRUE(folder.MarkForRedo(numero(2 * IntervalSize)).ok());
     ASSERT_EQ(live.Marker, numero(5 * IntervalSize));
     IdProcesso me;
-    ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    ASSERT_TRUE(Files().ThisProcess(me).ok());
     std::uintmax_t bytes = 0;
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().extension() == ".txt" && entry.path().filename() != "ultimo.txt")

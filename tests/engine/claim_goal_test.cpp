@@ -55,12 +55,12 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
         PrepareFirstMillion();
         WriteFileBytes("ultimo.txt", std::to_string(c.marker));
         if (c.redo != none) {
-            ASSERT_TRUE(Cartella(PosixFileSystem()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
+            ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
         }
         if (c.blocking != nullptr)
             std::filesystem::create_directory(c.blocking);
         RecordingOwner owner;
-        Crivello engine(PosixFileSystem());
+        Crivello engine(Files());
         engine.SetOwner(&owner);
         engine.Highest = numero::fromUnsigned(c.goal - 1);
         const bool written = engine.Run();
@@ -92,7 +92,7 @@ TEST_F(ClaimGoal, WithoutOneTheSievesReachIsAFailure)
     const std::string marker = (LastSievableMarker() + numero(IntervalSize)).toText().text();
     WriteFileBytes("ultimo.txt", marker);
     RecordingOwner owner;
-    Crivello engine(PosixFileSystem());
+    Crivello engine(Files());
     engine.SetOwner(&owner);
     EXPECT_FALSE(engine.Run());
     EXPECT_FALSE(engine.GoalReached);

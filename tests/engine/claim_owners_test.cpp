@@ -83,10 +83,10 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
                                              std::filesystem::file_time_type::clock::now() - std::chrono::minutes(3));
         std::unique_ptr<FileAperto> holder;
         if (c.lockHeld) {
-            ASSERT_TRUE(PosixFileSystem().OpenForUpdate(record, false, holder).ok());
+            ASSERT_TRUE(Files().OpenForUpdate(record, false, holder).ok());
             ASSERT_TRUE(holder->Lock(false).ok());
         }
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok()) << c.owner;
         EXPECT_EQ(Exact(claim.Marker), c.taken ? judged : marker) << c.owner;
@@ -143,7 +143,7 @@ TEST_F(ClaimOwners, TemporariesGoOnlyWithTheirWriter)
         if (c.stampOld)
             std::filesystem::last_write_time(c.name,
                                              std::filesystem::file_time_type::clock::now() - std::chrono::minutes(3));
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok()) << c.what;
         EXPECT_EQ(claim.Marker, Number(marker)) << c.what;
@@ -154,6 +154,7 @@ TEST_F(ClaimOwners, TemporariesGoOnlyWithTheirWriter)
 // The system's own calls, on a clock that the test moves.
 class MovedClock : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     std::chrono::system_clock::time_point Now() override { return Time; }
     std::chrono::system_clock::time_point Time = std::chrono::system_clock::now();
 };
@@ -162,6 +163,7 @@ public:
 // alone tells it whether a run of this one is gone.
 class UnsharedElsewhere : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     Esito ThisProcess(IdProcesso& process) override
     {
         const Esito known = Real().ThisProcess(process);
@@ -193,7 +195,7 @@ private:
 // another's.
 TEST_F(ClaimOwners, LiveRunsStampTheirRecordsAndKeepThem)
 {
-    MovedClock clock;
+    MovedClock clock(Files());
     Cartella folder(clock);
     Prenotazione live;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
@@ -208,7 +210,7 @@ TEST_F(ClaimOwners, LiveRunsStampTheirRecordsAndKeepThem)
     live.KeepAlive();
     EXPECT_GT(std::filesystem::last_write_time(record), old);
 
-    UnsharedElsewhere elsewhere;
+    UnsharedElsewhere elsewhere(Files());
     Cartella other(elsewhere);
     Prenotazione next;
     ASSERT_TRUE(other.ClaimInterval(LastSievableMarker(), next).ok());
@@ -232,6 +234,7 @@ TEST_F(ClaimOwners, ClaimsLockHeldPastTheLeaseStopsNoClaim)
     // counted.
     class Hurried : public MovedClock {
     public:
+        using MovedClock::MovedClock;
         std::chrono::system_clock::time_point Now() override { return Time += std::chrono::minutes(1); }
         Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
         {
@@ -257,9 +260,9 @@ TEST_F(ClaimOwners, ClaimsLockHeldPastTheLeaseStopsNoClaim)
         };
     };
     std::unique_ptr<FileAperto> holder;
-    ASSERT_TRUE(PosixFileSystem().OpenForUpdate(ClaimLockFileName(), true, holder).ok());
+    ASSERT_TRUE(Files().OpenForUpdate(ClaimLockFileName(), true, holder).ok());
     ASSERT_TRUE(holder->Lock(false).ok());
-    Hurried clock;
+    Hurried clock(Files());
     Cartella folder(clock);
     Prenotazione claim;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
@@ -274,7 +277,7 @@ TEST_F(ClaimOwners, ClaimsLockHeldPastTheLeaseStopsNoClaim)
 // the next claim of any process to take up at once.
 TEST_F(ClaimOwners, ClaimLetGoIsTakenUpAtOnce)
 {
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     {
         Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());

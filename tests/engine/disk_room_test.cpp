@@ -110,12 +110,12 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
             PrepareFirstMillion();
         WriteFileBytes("ultimo.txt", std::to_string(c.marker));
         if (c.redo != none) {
-            ASSERT_TRUE(Cartella(PosixFileSystem()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
+            ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
         }
         std::vector<std::string> before = FileNames();
         std::erase(before, "ultimo.txt.lock");
 
-        FreeSpaceFileSystem files(ListFileBound(c.claimed) + RoomMargin + c.spare);
+        FreeSpaceFileSystem files(Files(), ListFileBound(c.claimed) + RoomMargin + c.spare);
         RecordingOwner owner;
         Crivello engine(files);
         engine.SetOwner(&owner);
@@ -147,7 +147,7 @@ TEST_F(DiskRoom, SaysHowMuchIsWantedAndHowMuchIsFree)
 {
     PrepareFirstMillion();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    FreeSpaceFileSystem files(50'000'000);
+    FreeSpaceFileSystem files(Files(), 50'000'000);
     RecordingOwner owner;
     Crivello engine(files);
     engine.SetOwner(&owner);

@@ -19,10 +19,10 @@ inline void PrepareFirstMillion()
     WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
 }
 
-// One run through the real file system; true when its files are whole.
-inline bool RunOnce(Proprietario* owner = nullptr)
+// One run through the given calls; true when its files are whole.
+inline bool RunOnce(SistemaFile& files, Proprietario* owner = nullptr)
 {
-    Crivello engine(PosixFileSystem());
+    Crivello engine(files);
     engine.SetOwner(owner);
     return engine.Run();
 }

@@ -27,7 +27,10 @@ public:
         std::uint64_t afterBytes = 0;
     };
 
-    explicit FaultyFileSystem(std::vector<Fault> faults) : Faults(std::move(faults)) {}
+    FaultyFileSystem(SistemaFile& target, std::vector<Fault> faults)
+        : ForwardingFileSystem(target), Faults(std::move(faults))
+    {
+    }
 
     Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {

@@ -37,7 +37,7 @@ public:
         int opens = 1;
     };
 
-    explicit AnotherClient(Act act) : What(std::move(act)) {}
+    AnotherClient(SistemaFile& target, Act act) : ForwardingFileSystem(target), What(std::move(act)) {}
 
     Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
@@ -93,7 +93,7 @@ void Replace(const std::string& name, const std::string& text)
 TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
 {
     IdProcesso me;
-    ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    ASSERT_TRUE(Files().ThisProcess(me).ok());
     // The marker, the interval a failed run left behind it, and where another
     // client moves the marker.
     const std::uint64_t marker = 5 * IntervalSize;
@@ -128,7 +128,7 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         // Left by a run that failed, for the claim to take up unless it goes.
         if (c.act.name == record)
             WriteFileBytes(record, LeftRecordText());
-        AnotherClient files(c.act);
+        AnotherClient files(Files(), c.act);
         Cartella folder(files);
         Prenotazione claim;
         const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
@@ -150,7 +150,7 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
 // takes it for a dead run's and removes it before its rename.
 class NewFileRemoved : public AnotherClient {
 public:
-    NewFileRemoved() : AnotherClient({}) {}
+    explicit NewFileRemoved(SistemaFile& target) : AnotherClient(target, {}) {}
     Esito Rename(const std::string& from, const std::string& to) override
     {
         if (Renames++ == 0)
@@ -165,14 +165,14 @@ private:
 TEST_F(GoneMeanwhile, NewFileRemovedByAnotherRunIsWrittenAgain)
 {
     {
-        NewFileRemoved files;
+        NewFileRemoved files(Files());
         ASSERT_TRUE(Cartella(files).WriteMarker(numero(3 * IntervalSize)).ok());
     }
     const std::uint64_t start = 5 * IntervalSize;
     const std::vector<std::uint64_t> nonPrimes = NonPrimesBetween(start, start + 100);
     const OwnedList list(nonPrimes);
     {
-        NewFileRemoved files;
+        NewFileRemoved files(Files());
         ASSERT_TRUE(Cartella(files).WriteListFile(numero(start + 1), list.first, false).ok());
     }
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));

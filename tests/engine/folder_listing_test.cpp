@@ -30,7 +30,7 @@ TEST_F(FolderListing, GivesEachEntrysKindSizeAndTime)
     ASSERT_EQ(utimensat(AT_FDCWD, "Zorlanda1000001.txt", times, 0), 0);
 
     std::vector<VoceCartella> entries;
-    ASSERT_TRUE(PosixFileSystem().ListWithSizes(entries).ok());
+    ASSERT_TRUE(Files().ListWithSizes("", entries).ok());
     std::map<std::string, VoceCartella> byName;
     for (const VoceCartella& entry : entries)
         byName[entry.Name] = entry;
@@ -55,7 +55,7 @@ TEST_F(FolderListing, GivesEachEntrysKindSizeAndTime)
 
     // The plain listing names the same entries, of the same kinds.
     std::vector<VoceCartella> plain;
-    ASSERT_TRUE(PosixFileSystem().List(plain).ok());
+    ASSERT_TRUE(Files().List("", plain).ok());
     ASSERT_EQ(plain.size(), entries.size());
     for (const VoceCartella& entry : plain)
         EXPECT_EQ(entry.Kind, byName[entry.Name].Kind) << entry.Name;
@@ -68,7 +68,7 @@ TEST_F(FolderListing, FreeSpaceIsWhatTheFileSystemGivesThisUser)
     constexpr std::uintmax_t slack = 256u << 20;
     const std::uintmax_t before = std::filesystem::space(".").available;
     std::uint64_t free = 0;
-    ASSERT_TRUE(PosixFileSystem().FreeSpace(free).ok());
+    ASSERT_TRUE(Files().FreeSpace(free).ok());
     const std::uintmax_t after = std::filesystem::space(".").available;
     EXPECT_GE(free + slack, std::min(before, after));
     EXPECT_LE(free, std::max(before, after) + slack);

@@ -25,7 +25,7 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     WriteFileBytes(redoneFile, std::to_string(redone) + "\t" + std::to_string(redone + 1) + "\t30");
     WriteFileBytes("Zorlanda0.txt", "4\t6\t4\t6\t");
     WriteFileBytes("numeriPrimi0.txt", "2\t3\t5\t2\t");
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     ASSERT_TRUE(folder.MarkForRedo(Number(redone)).ok());
     ASSERT_TRUE(folder.MarkForRedo(numero(0)).ok());
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
@@ -65,7 +65,7 @@ TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
     for (const std::string& name : {ListFileName(numero(0), true), ListFileName(numero(0), false),
                                     ListFileName(numero(redone + 1), false)})
         WriteFileBytes(name, "old\t");
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     ASSERT_TRUE(folder.MarkForRedo(numero(redone)).ok());
     Prenotazione claim;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
@@ -80,7 +80,7 @@ TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
 // An interval that a live run holds keeps its record as it stands.
 TEST_F(Redo, IntervalInFlightStaysWithItsRun)
 {
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     Prenotazione live;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
     const std::string record = ClaimRecordName(live.Marker);

@@ -47,7 +47,7 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
     SetModified("Zorlanda2000001.txt", 1700000060);
     // A run that failed left the interval after 3,000,000; this process
     // holds the one after the marker.
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     ASSERT_TRUE(folder.MarkForRedo(numero(3 * IntervalSize)).ok());
     Prenotazione live;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
@@ -55,7 +55,7 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
     ASSERT_TRUE(folder.MarkForRedo(numero(4 * IntervalSize)).ok());
 
     StatoCartella state;
-    ASSERT_TRUE(JudgeFolder(PosixFileSystem(), state).ok());
+    ASSERT_TRUE(JudgeFolder(Files(), state).ok());
     ASSERT_EQ(state.ListFiles.size(), 2u);
     for (const FileLista& file : state.ListFiles) {
         const std::string name = IntervalFileName(file.Marker);
@@ -69,7 +69,7 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
                                    std::filesystem::file_size("Zorlanda3000001.txt"));
 
     IdProcesso me;
-    ASSERT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    ASSERT_TRUE(Files().ThisProcess(me).ok());
     ASSERT_EQ(state.InFlight.size(), 1u);
     ASSERT_EQ(state.ToRedo.size(), 1u);
     for (const IntervalloRegistrato* record : {&state.InFlight[0], &state.ToRedo[0]}) {
@@ -98,7 +98,7 @@ TEST_F(FolderState, MarkerMayStandWhereTheLastIntervalEnds)
     for (const auto& [marker, fault] : cases) {
         WriteFileBytes("ultimo.txt", std::to_string(marker));
         StatoCartella state;
-        ASSERT_TRUE(JudgeFolder(PosixFileSystem(), state).ok());
+        ASSERT_TRUE(JudgeFolder(Files(), state).ok());
         EXPECT_EQ(state.MarkerFault, fault) << marker;
     }
 }

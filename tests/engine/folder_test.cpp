@@ -25,7 +25,7 @@ using Claims = WorkingFolder;
 
 TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
 {
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     numero value(77);
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(0));
@@ -51,7 +51,7 @@ TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
         Empty();
         make("ultimo.txt");
         make("numeriPrimi0.txt");
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         numero value;
         const Esito marker = folder.ReadMarker(value);
         EXPECT_FALSE(marker.ok());
@@ -66,7 +66,7 @@ TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
 {
     const auto primes = PrimesBetween(2, 1000);
     WriteFileBytes("NumeriPrimi0.txt", ListFileBytes(primes));
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     OwnedList read;
     ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
     EXPECT_EQ(Values(read.first), primes);
@@ -75,6 +75,7 @@ TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
 // Counts the reads of open files.
 class CountingReads : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     int Reads = 0;
 
     Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
@@ -145,7 +146,7 @@ TEST_F(FolderFiles, PrimeFileIsReadOnceUntilItChanges)
          longerOtherDigits, 1},
         {"none after the changes", [] {}, longerOtherDigits, 0},
     };
-    CountingReads files;
+    CountingReads files(Files());
     for (const auto& step : steps) {
         SCOPED_TRACE(step.change);
         step.make();
@@ -168,7 +169,7 @@ TEST_F(FolderFiles, ListFileIsReplacedWhole)
 {
     const std::vector<std::uint64_t> thirteen = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 100000000, 100000005, 1000999};
     const OwnedList list(thirteen);
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     for (const std::string& before : std::vector<std::string>{"", "old\t", ListFileBytes(thirteen), ListFileBytes({4, 6, 8, 9})}) {
         Empty();
         if (!before.empty())
@@ -186,7 +187,7 @@ TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
     const std::filesystem::path outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside\t");
     std::filesystem::create_symlink(outside, "Zorlanda5.txt");
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     const OwnedList list({4, 6});
     ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("Zorlanda5.txt")));
@@ -197,7 +198,7 @@ TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
 
 TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
 {
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     Prenotazione first;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), first).ok());
     EXPECT_EQ(first.Marker, numero(0));
@@ -228,7 +229,7 @@ TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
     WriteFileBytes("ultimo.txt", std::to_string(9 * IntervalSize));
     WriteFileBytes(ClaimRecordName(numero(5 * IntervalSize)), LeftRecordText());
     WriteFileBytes(ClaimRecordName(numero(3 * IntervalSize)), LeftRecordText());
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     std::vector<std::uint64_t> taken;
     std::vector<Prenotazione> held(3);
     for (Prenotazione& claim : held) {
@@ -245,7 +246,7 @@ TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
 {
     WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
     WriteFileBytes(ClaimRecordName(numero(4 * IntervalSize)), LeftRecordText());
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     Prenotazione claim;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
     EXPECT_EQ(claim.Marker, numero(4 * IntervalSize));
@@ -267,12 +268,12 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
     for (const auto& [moment, effect] : cases) {
         Empty();
         WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
-        FaultyFileSystem faulty({{FaultyFileSystem::Call::Rename, "ultimo.txt", effect, EIO}});
+        FaultyFileSystem faulty(Files(), {{FaultyFileSystem::Call::Rename, "ultimo.txt", effect, EIO}});
         Cartella failing(faulty);
         Prenotazione lost;
         EXPECT_FALSE(failing.ClaimInterval(LastSievableMarker(), lost).ok());
 
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         Prenotazione claim;
         ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
         EXPECT_EQ(claim.Marker, numero(4 * IntervalSize)) << moment;
@@ -294,8 +295,8 @@ void LeaveIntervalBehindTheMarker()
 // the left interval's record.
 class AtTakeover : public ForwardingFileSystem {
 public:
-    AtTakeover(std::function<void()> before, std::function<void()> after)
-        : Before(std::move(before)), After(std::move(after))
+    AtTakeover(SistemaFile& target, std::function<void()> before, std::function<void()> after)
+        : ForwardingFileSystem(target), Before(std::move(before)), After(std::move(after))
     {
     }
 
@@ -323,9 +324,9 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 {
     const std::string next = ClaimRecordName(numero(leftInterval), 1);
     std::unique_ptr<FileAperto> late;
-    AtTakeover files([&] { EXPECT_TRUE(PosixFileSystem().CreateNew(next, late).ok()); },
+    AtTakeover files(Files(), [&] { EXPECT_TRUE(Files().CreateNew(next, late).ok()); },
                      [&] {
-                         EXPECT_TRUE(PosixFileSystem().Remove(next).ok());
+                         EXPECT_TRUE(Files().Remove(next).ok());
                          late.reset();
                      });
     LeaveIntervalBehindTheMarker();
@@ -334,7 +335,7 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
     ASSERT_TRUE(racing.ClaimInterval(LastSievableMarker(), first).ok());
     EXPECT_EQ(first.Marker, numero(markerPastIt));
 
-    Cartella folder(PosixFileSystem());
+    Cartella folder(Files());
     Prenotazione again;
     ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), again).ok());
     EXPECT_EQ(again.Marker, numero(leftInterval));
@@ -346,7 +347,7 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 // finished interval again, and leaves no record of it.
 TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
 {
-    AtTakeover files([] { std::filesystem::remove(ClaimRecordName(numero(leftInterval))); }, [] {});
+    AtTakeover files(Files(), [] { std::filesystem::remove(ClaimRecordName(numero(leftInterval))); }, [] {});
     LeaveIntervalBehindTheMarker();
     Cartella folder(files);
     Prenotazione claim;
@@ -375,7 +376,7 @@ TEST_F(Claims, MarkerBehindALiveRunIsToldPastBlockedIntervals)
             WriteFileBytes("ultimo.txt", std::to_string(c.marker));
         std::filesystem::create_directory(ClaimRecordName(Number(c.marker)));
         WriteFileBytes(ClaimRecordName(Number(c.marker + IntervalSize)), RecordText(Me()));
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         Prenotazione claim;
         const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
         EXPECT_FALSE(claimed.ok()) << c.what;

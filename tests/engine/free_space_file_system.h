@@ -9,7 +9,7 @@
 // disk as full as the test needs, without filling one.
 class FreeSpaceFileSystem : public ForwardingFileSystem {
 public:
-    explicit FreeSpaceFileSystem(std::uint64_t free) : Free(free) {}
+    FreeSpaceFileSystem(SistemaFile& target, std::uint64_t free) : ForwardingFileSystem(target), Free(free) {}
 
     Esito FreeSpace(std::uint64_t& bytes) override
     {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,13 @@ void WriteBytes(const char* name, const std::uint8_t* data, std::size_t size)
 
 }  // namespace
 
+// The fuzzer's folder, gone again when it exits, and the calls on it.
+std::unique_ptr<SistemaFile> files;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Gone again when the fuzzer exits.
     static const TemporaryFolder folder("fuzz");
+    OpenFolder(folder.Path().string(), files);
     return 0;
 }
 
@@ -87,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A marker is taken only when it is one number, which is never negative.
     WriteBytes("ultimo.txt", data, size);
-    Cartella folder(PosixFileSystem());
+    Cartella folder(*files);
     numero marker;
     if (folder.ReadMarker(marker).ok() && (marker < numero(0) || size == 0))
         std::abort();
@@ -105,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A run at the second interval goes on with exactly the primes it needs,
     // whatever the file held.
-    Crivello run(PosixFileSystem());
+    Crivello run(*files);
     run.LastClaimed = numero(secondMarker);
     run.Bootstrap();
     const _myElement* prime = run.Primes;

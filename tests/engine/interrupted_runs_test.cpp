@@ -34,7 +34,8 @@ bool KilledIn(const Fault& fault)
 {
     const pid_t child = fork();
     if (child == 0) {
-        FaultyFileSystem faulty({fault});
+        const std::unique_ptr<SistemaFile> here = FilesOf(".");
+        FaultyFileSystem faulty(*here, {fault});
         Crivello engine(faulty);
         engine.Run();
         _exit(0);
@@ -50,7 +51,7 @@ bool Restarted()
 {
     const pid_t child = fork();
     if (child == 0)
-        _exit(RunOnce() ? 0 : 1);
+        _exit(RunOnce(*FilesOf(".")) ? 0 : 1);
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -134,7 +135,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
     {
         // Held by a live run, the first interval is not taken again, so the
         // next child claims a new one.
-        Cartella folder(PosixFileSystem());
+        Cartella folder(Files());
         Prenotazione live;
         ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
         ASSERT_TRUE(live.Redone);
@@ -144,7 +145,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 
     std::vector<std::uint64_t> written;
     for (int run = 0; run < 3; ++run) {
-        Crivello engine(PosixFileSystem());
+        Crivello engine(Files());
         ASSERT_TRUE(engine.Run());
         written.push_back(Exact(engine.LastClaimed));
     }
@@ -163,6 +164,7 @@ TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
         // The record's new file made, its text a moment away.
         class Slowed : public ForwardingFileSystem {
         public:
+            using ForwardingFileSystem::ForwardingFileSystem;
             Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
             {
                 const Esito created = Real().CreateNew(name, file);
@@ -179,7 +181,8 @@ TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
         private:
             bool Told = false;
         };
-        Slowed slowed;
+        const std::unique_ptr<SistemaFile> here = FilesOf(".");
+        Slowed slowed(*here);
         std::future<void> made = slowed.Made.get_future();
         std::thread run([&] {
             Cartella folder(slowed);

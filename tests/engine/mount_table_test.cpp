@@ -134,7 +134,7 @@ TEST_F(RefusedMounts, ClaimNothingAndSayWhatToDoInstead)
 {
     class Mounted : public FaultyFileSystem {
     public:
-        explicit Mounted(Montaggio mount) : FaultyFileSystem({}), Mount(std::move(mount)) {}
+        Mounted(SistemaFile& target, Montaggio mount) : FaultyFileSystem(target, {}), Mount(std::move(mount)) {}
         Esito FolderMount(Montaggio& mount) override
         {
             mount = Mount;
@@ -169,7 +169,7 @@ TEST_F(RefusedMounts, ClaimNothingAndSayWhatToDoInstead)
         mount.Point = c.point;
         mount.Type = c.type;
         mount.Options = c.options;
-        Mounted files(mount);
+        Mounted files(Files(), mount);
         Cartella folder(files);
         Prenotazione claim;
         const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 // The processes that claim records name: this one, and one of this machine
@@ -15,8 +16,10 @@
 
 inline IdProcesso Me()
 {
+    std::unique_ptr<SistemaFile> files;
     IdProcesso me;
-    EXPECT_TRUE(PosixFileSystem().ThisProcess(me).ok());
+    EXPECT_TRUE(OpenFolder(".", files).ok());
+    EXPECT_TRUE(files->ThisProcess(me).ok());
     return me;
 }
 

@@ -45,7 +45,7 @@ void ExpectRunFrom(std::uint64_t marker, const std::string& expected)
 {
     PreparePrimeFile();
     WriteFileBytes("ultimo.txt", std::to_string(marker));
-    EXPECT_TRUE(RunOnce());
+    EXPECT_TRUE(RunOnce(*FilesOf(".")));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize));
     ExpectIntervalFile(marker, expected);
 }
@@ -54,7 +54,7 @@ void ExpectRunFrom(std::uint64_t marker, const std::string& expected)
 TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
 {
     RecordingOwner owner;
-    RunOnce(&owner);
+    RunOnce(Files(), &owner);
 
     EXPECT_EQ(FileNames(),
               (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"}));
@@ -77,8 +77,8 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
     PreparePrimeFile();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     RecordingOwner owner;
-    RunOnce(&owner);
-    RunOnce();
+    RunOnce(Files(), &owner);
+    RunOnce(Files());
 
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
     ExpectIntervalFile(IntervalSize);
@@ -152,7 +152,7 @@ TEST_F(WorkerRun, MarkerBelowTheFirstMillionComputesItAgainAndGoesOn)
         Empty();
         WriteFileBytes("ultimo.txt", std::to_string(m));
         RecordingOwner owner;
-        RunOnce(&owner);
+        RunOnce(Files(), &owner);
         EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
         EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
         ExpectIntervalFile(m);
@@ -206,7 +206,7 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
         if (i == count + 1)
             std::filesystem::create_symlink("/dev/zero", "numeriPrimi0.txt");
         WriteFileBytes("ultimo.txt", std::to_string(marker));
-        EXPECT_TRUE(RunOnce()) << "case " << i;
+        EXPECT_TRUE(RunOnce(Files())) << "case " << i;
         ExpectIntervalFile(marker);
         EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes())) << "case " << i;
     }
@@ -245,7 +245,7 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
                                 ? FileBytes("ultimo.txt")
                                 : std::string();
         RecordingOwner owner;
-        EXPECT_FALSE(RunOnce(&owner)) << what;
+        EXPECT_FALSE(RunOnce(Files(), &owner)) << what;
         const auto failures = owner.Failures();
         ASSERT_EQ(failures.size(), 1u) << what;
         EXPECT_EQ(failures[0].rfind("Errore: ", 0), 0u) << what << ": " << failures[0];
@@ -284,7 +284,7 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         make();
         const auto before = FileNames();
         RecordingOwner owner;
-        EXPECT_TRUE(RunOnce(&owner)) << what;
+        EXPECT_TRUE(RunOnce(Files(), &owner)) << what;
         EXPECT_TRUE(owner.Failures().empty()) << what;
         ASSERT_EQ(owner.Notices().size(), 1u) << what;
         EXPECT_TRUE(owner.Notices()[0].starts_with("Attenzione: ")) << owner.Notices()[0];
@@ -314,7 +314,7 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
         WriteFileBytes(name, LeftRecordText());
         RecordingOwner owner;
-        EXPECT_TRUE(RunOnce(&owner)) << name;
+        EXPECT_TRUE(RunOnce(Files(), &owner)) << name;
         ASSERT_EQ(owner.Notices().size(), 1u) << name;
         EXPECT_NE(owner.Notices()[0].find(name), std::string::npos) << owner.Notices()[0];
         ExpectIntervalFile(IntervalSize);
@@ -330,7 +330,7 @@ TEST_F(WorkerRun, RemovedFolderStopsTheRuns)
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     std::filesystem::remove_all(folder_);
     RecordingOwner owner;
-    EXPECT_FALSE(RunOnce(&owner));
+    EXPECT_FALSE(RunOnce(Files(), &owner));
     ASSERT_EQ(owner.Failures().size(), 1u);
     EXPECT_NE(owner.Failures()[0].find("la cartella di lavoro non esiste più"), std::string::npos)
         << owner.Failures()[0];
@@ -347,7 +347,7 @@ TEST_F(WorkerRun, MarkerSetBackRewritesTheSameFiles)
         WriteCompleteFolder(marker);
         WriteFileBytes("ultimo.txt", std::to_string(back));
         for (std::uint64_t redone = back; redone < marker; redone += IntervalSize)
-            ASSERT_TRUE(RunOnce()) << back;
+            ASSERT_TRUE(RunOnce(Files())) << back;
         ExpectFolderComplete(marker);
     }
 }
@@ -360,7 +360,7 @@ TEST_F(WorkerRun, MarkerWithLeadingSpacesOrALineEndIsTaken)
         Empty();
         PreparePrimeFile();
         WriteFileBytes("ultimo.txt", marker);
-        EXPECT_TRUE(RunOnce()) << marker;
+        EXPECT_TRUE(RunOnce(Files())) << marker;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
         ExpectIntervalFile(IntervalSize);
     }
@@ -375,8 +375,8 @@ TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     std::filesystem::create_symlink(outside, "ultimo.txt.nuovo");
     std::filesystem::create_symlink(outside, ListFileName(numero(2 * IntervalSize + 1), false));
-    EXPECT_TRUE(RunOnce());
-    EXPECT_TRUE(RunOnce());
+    EXPECT_TRUE(RunOnce(Files()));
+    EXPECT_TRUE(RunOnce(Files()));
     ExpectIntervalFile(IntervalSize);
     ExpectIntervalFile(2 * IntervalSize);
     EXPECT_EQ(FileBytes(outside), "outside");
@@ -413,7 +413,7 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
             WriteFileBytes("ultimo.txt", std::to_string(marker));
         }
         auto expectedFiles = FileNames();
-        FaultyFileSystem faulty({fault});
+        FaultyFileSystem faulty(Files(), {fault});
         RecordingOwner owner;
         {
             Crivello engine(faulty);
@@ -437,7 +437,7 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         std::sort(expectedFiles.begin(), expectedFiles.end());
         EXPECT_EQ(FileNames(), expectedFiles) << fault.name;
 
-        EXPECT_TRUE(RunOnce()) << fault.name;
+        EXPECT_TRUE(RunOnce(Files())) << fault.name;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
         ExpectFolderComplete(marker + IntervalSize);
     }
@@ -447,6 +447,7 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
 // removals and creations, in order, each with its file's name.
 class LoggingFileSystem : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     std::vector<std::string> Log;
 
     Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
@@ -468,10 +469,10 @@ public:
         Log.push_back("remove " + name);
         return Real().Remove(name);
     }
-    Esito SyncFolder() override
+    Esito SyncFolder(const std::string& folder) override
     {
-        Log.push_back("sync folder");
-        return Real().SyncFolder();
+        Log.push_back("sync folder " + folder);
+        return Real().SyncFolder(folder);
     }
 
     // Where the first entry from `from` on that starts with `what` stands;
@@ -512,7 +513,7 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
 {
     PrepareFirstMillion();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    LoggingFileSystem files;
+    LoggingFileSystem files(Files());
     Crivello first(files);
     Crivello second(files);
     FileNuovo firstFile;
@@ -631,7 +632,7 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(2);
             RecordingOwner owner;
-            const bool ran = RunOnce(&owner);
+            const bool ran = RunOnce(*FilesOf("."), &owner);
             _exit(!ran && owner.Failures().size() == 1 ? 0 : 1);
         });
         std::filesystem::permissions(".", perms::all);

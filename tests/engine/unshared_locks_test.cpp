@@ -28,6 +28,7 @@ using UnsharedLocks = WorkingFolder;
 // nothing back, as on a mount that keeps each client's locks to itself.
 class AlwaysGrantedLocks : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         return Granted(Real().OpenForReading(name, followLink, file), file);
@@ -98,7 +99,8 @@ std::uint64_t MarkerNow()
 // every third claim is let go unfinished, as a run that fails.
 void ClaimAll(Owners& owners, int seed)
 {
-    AlwaysGrantedLocks files;
+    const std::unique_ptr<SistemaFile> here = FilesOf(".");
+    AlwaysGrantedLocks files(*here);
     Cartella folder(files);
     int failures = 0;
     for (int claimed = seed;; ++claimed) {
@@ -140,7 +142,8 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     EXPECT_EQ(owners->Stuck.load(), 0) << "claims kept failing";
 
     // What the last runs let go is taken up by the next claims.
-    AlwaysGrantedLocks files;
+    const std::unique_ptr<SistemaFile> here = FilesOf(".");
+    AlwaysGrantedLocks files(*here);
     Cartella folder(files);
     for (Prenotazione claim; folder.ClaimInterval(highest, claim).ok();) {
         ASSERT_TRUE(WriteIntervalList(folder, claim).ok());
@@ -176,7 +179,8 @@ TEST_F(UnsharedLocks, BatchesSideBySideAllEndWellAndWriteEachIntervalOnce)
         std::vector<std::thread> threads;
         for (int t = 0; t < threadsEach; ++t)
             threads.emplace_back([&] {
-                AlwaysGrantedLocks files;
+                const std::unique_ptr<SistemaFile> here = FilesOf(".");
+                AlwaysGrantedLocks files(*here);
                 while (started++ < runsEach) {
                     Crivello engine(files);
                     if (!engine.Run()) {

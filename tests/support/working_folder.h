@@ -1,5 +1,6 @@
 #pragma once
 
+#include "folder/sistema_file.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,17 @@
 #include <string>
 #include <vector>
 
-// Each test works in a fresh temporary folder of its own.
+// The system's own calls on the folder at `path`.
+inline std::unique_ptr<SistemaFile> FilesOf(const std::filesystem::path& path)
+{
+    std::unique_ptr<SistemaFile> files;
+    const Esito opened = OpenFolder(path.string(), files);
+    EXPECT_TRUE(opened.ok()) << path << ": " << opened.text();
+    return files;
+}
+
+// Each test works in a fresh temporary folder of its own, and reaches it
+// through the system's own calls on that folder.
 class WorkingFolder : public testing::Test {
 protected:
     void SetUp() override
@@ -17,16 +28,31 @@ protected:
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         Temporary = std::make_unique<TemporaryFolder>(std::string(info->test_suite_name()) + "-" + info->name());
         folder_ = Temporary->Path();
+        Open();
     }
 
-    void TearDown() override { Temporary.reset(); }
+    void TearDown() override
+    {
+        Seam.reset();
+        Temporary.reset();
+    }
 
     // Starts over in an empty folder.
-    void Empty() { Temporary->Empty(); }
+    void Empty()
+    {
+        Seam.reset();
+        Temporary->Empty();
+        Open();
+    }
     std::vector<std::string> FileNames() const { return Temporary->FileNames(); }
+    // The system's own calls on the test's folder.
+    SistemaFile& Files() { return *Seam; }
 
     std::filesystem::path folder_;
 
 private:
+    void Open() { Seam = FilesOf(folder_); }
+
     std::unique_ptr<TemporaryFolder> Temporary;
+    std::unique_ptr<SistemaFile> Seam;
 };

@@ -6,6 +6,7 @@
 #include "resource_ids.h"
 #include "run/crivello.h"
 #include "temporary_folder.h"
+#include "working_folder.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>
@@ -189,8 +190,9 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
         });
     };
     EXPECT_GT(unfinished(), 0);
+    const std::unique_ptr<SistemaFile> files = FilesOf(folder);
     while (unfinished() > 0) {
-        Crivello engine(PosixFileSystem());
+        Crivello engine(*files);
         ASSERT_TRUE(engine.Run());
     }
     // The runs that had claimed an interval when the program ended.

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// The system's own calls passed straight through, for the tests' file
-// systems to derive from and change only the calls they are about.
+// Every call passed to the seam below, for the tests' file systems to derive
+// from and change only the calls they are about: seams stack, each over any
+// other.
 class ForwardingFile : public FileAperto {
 public:
     explicit ForwardingFile(std::unique_ptr<FileAperto> real) : Real(std::move(real)) {}
@@ -18,7 +19,10 @@ public:
     }
     Esito Write(const char* data, std::size_t size) override { return Real->Write(data, size); }
     Esito StartWriteBack() override { return Real->StartWriteBack(); }
-    Esito Overwrite(const char* data, std::size_t size) override { return Real->Overwrite(data, size); }
+    Esito Overwrite(std::uint64_t offset, const char* data, std::size_t size) override
+    {
+        return Real->Overwrite(offset, data, size);
+    }
     Esito Size(std::uint64_t& size) override { return Real->Size(size); }
     Esito Modified(std::chrono::system_clock::time_point& when) override { return Real->Modified(when); }
     Esito Stamp(ImprontaFile& stamp) override { return Real->Stamp(stamp); }
@@ -36,6 +40,8 @@ protected:
 
 class ForwardingFileSystem : public SistemaFile {
 public:
+    explicit ForwardingFileSystem(SistemaFile& target) : Below(target) {}
+
     Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
         return Real().OpenForReading(name, followLink, file);
@@ -51,15 +57,28 @@ public:
     Esito Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
     Esito Link(const std::string& from, const std::string& to) override { return Real().Link(from, to); }
     Esito Remove(const std::string& name) override { return Real().Remove(name); }
-    Esito SyncFolder() override { return Real().SyncFolder(); }
-    Esito List(std::vector<VoceCartella>& entries) override { return Real().List(entries); }
-    Esito ListWithSizes(std::vector<VoceCartella>& entries) override { return Real().ListWithSizes(entries); }
+    Esito MakeFolder(const std::string& name) override { return Real().MakeFolder(name); }
+    Esito SyncFolder(const std::string& folder) override { return Real().SyncFolder(folder); }
+    Esito List(const std::string& folder, std::vector<VoceCartella>& entries) override
+    {
+        return Real().List(folder, entries);
+    }
+    Esito ListWithSizes(const std::string& folder, std::vector<VoceCartella>& entries) override
+    {
+        return Real().ListWithSizes(folder, entries);
+    }
+    Esito Look(const std::string& name, VoceCartella& entry) override { return Real().Look(name, entry); }
     Esito FreeSpace(std::uint64_t& bytes) override { return Real().FreeSpace(bytes); }
     Esito FolderMount(Montaggio& mount) override { return Real().FolderMount(mount); }
     Esito ThisProcess(IdProcesso& process) override { return Real().ThisProcess(process); }
     Esito Running(const IdProcesso& process, bool& running) override { return Real().Running(process, running); }
     std::chrono::system_clock::time_point Now() override { return Real().Now(); }
+    std::chrono::steady_clock::time_point Monotonic() override { return Real().Monotonic(); }
 
 protected:
-    static SistemaFile& Real() { return PosixFileSystem(); }
+    // The seam below this one.
+    SistemaFile& Real() { return Below; }
+
+private:
+    SistemaFile& Below;
 };
