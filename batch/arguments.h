@@ -23,6 +23,8 @@ struct RichiestaLotto {
     std::uint64_t Last = 0;
     // --conta: a line for each interval.
     bool PerInterval = false;
+    // Runs that only do again intervals left to redo, as a repair asks.
+    bool RedoOnly = false;
 };
 
 enum class Comando { Run, Help, Version, Invalid };

@@ -1,6 +1,6 @@
 #include "batch_run.h"
 
-#include "folder/cartella.h"
+#include "claims/prenotazioni.h"
 #include "folder/disk_room.h"
 #include "folder/file_names.h"
 #include "indicatore_avanzamento.h"
@@ -41,10 +41,11 @@ const char* Again(int signal)
 
 struct Lotto {
     // The runs start at most this many intervals, and claim none past the
-    // highest marker.
+    // highest marker; with RedoOnly, only intervals left to do again.
     const std::uint64_t Intervals;
     const numero Highest;
-    SistemaFile& Files;
+    const bool RedoOnly;
+    Prenotazioni& Claims;
     IndicatoreAvanzamento Display;
     Interruzioni& Events;
     std::atomic<std::uint64_t> Started{0};
@@ -53,6 +54,10 @@ struct Lotto {
     std::atomic<bool> GoalReached{false};
     std::atomic<std::size_t> Working{0};
 };
+
+// How long a run waits before it claims again where intervals are pending.
+constexpr auto PendingPause = std::chrono::milliseconds(50);
+constexpr int PendingPauses = 20;
 
 // What failed would most likely fail again on the next interval.
 void Fail(Lotto& batch, std::size_t run)
@@ -67,7 +72,7 @@ void Fail(Lotto& batch, std::size_t run)
 void Complete(Lotto& batch, std::size_t run, Crivello& engine, FileNuovo& file)
 {
     if (engine.Complete(file))
-        batch.Display.Written(run, engine.LastClaimed.toUnsigned());
+        batch.Display.Written(run, Intervallo(engine.LastClaimed));
     else
         Fail(batch, run);
 }
@@ -85,7 +90,7 @@ void Runs(Lotto& batch, std::size_t run)
     while (!batch.Stop && batch.Started++ < batch.Intervals) {
         std::unique_ptr<Crivello> engine;
         try {
-            engine = std::make_unique<Crivello>(batch.Files);
+            engine = std::make_unique<Crivello>(batch.Claims);
         } catch (const std::bad_alloc&) {
             owner.ReportFailure("Errore: memoria insufficiente; nessun intervallo richiesto.");
             Fail(batch, run);
@@ -93,10 +98,19 @@ void Runs(Lotto& batch, std::size_t run)
         }
         engine->SetOwner(&owner);
         engine->Highest = batch.Highest;
+        engine->RedoOnly = batch.RedoOnly;
         FileNuovo file;
         const bool started = engine->Start(file);
         if (completing.joinable())
             completing.join();
+        // Intervals up to the goal that runs nobody can tell alive or gone
+        // yet hold: claimed again a while later, when they are told.
+        if (!started && engine->Pending) {
+            --batch.Started;
+            for (int wait = 0; wait < PendingPauses && !batch.Stop; ++wait)
+                std::this_thread::sleep_for(PendingPause);
+            continue;
+        }
         if (!started && engine->GoalReached) {
             batch.Display.Ended(run);
             batch.GoalReached = true;
@@ -127,11 +141,11 @@ void Runs(Lotto& batch, std::size_t run)
 
 // What the batch writes at most, and whether the disk has room for it. True
 // when the runs may start.
-bool Planned(const RichiestaLotto& request, SistemaFile& files, PianoLotto& plan, int& status)
+bool Planned(const RichiestaLotto& request, Prenotazioni& claims, PianoLotto& plan, int& status)
 {
     const auto say = [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); };
     status = EXIT_FAILURE;
-    if (const Esito planned = PlanBatch(files, request, plan); !planned.ok()) {
+    if (const Esito planned = PlanBatch(claims.Files(), request, plan); !planned.ok()) {
         say("Errore: " + planned.text() + "; nessun intervallo richiesto.");
         return false;
     }
@@ -148,7 +162,7 @@ bool Planned(const RichiestaLotto& request, SistemaFile& files, PianoLotto& plan
     const std::string intervals = std::to_string(plan.Intervals) + (plan.Intervals == 1 ? " intervallo" : " intervalli");
     say("Da scrivere: " + intervals + (request.Goal > 0 ? " fino a " + goal : "") + ", al più " +
         ByteText(plan.Bytes) + ".");
-    if (const Esito room = CheckRoom(files, plan.Bytes, intervals); !room.ok()) {
+    if (const Esito room = CheckRoom(claims.Files(), plan.Bytes, intervals); !room.ok()) {
         say("Errore: " + room.text() + "; nessun intervallo richiesto.");
         return false;
     }
@@ -159,8 +173,14 @@ bool Planned(const RichiestaLotto& request, SistemaFile& files, PianoLotto& plan
 
 int RunBatch(const RichiestaLotto& request, SistemaFile& files)
 {
+    Prenotazioni claims(files);
+    return RunBatch(request, claims);
+}
+
+int RunBatch(const RichiestaLotto& request, Prenotazioni& claims)
+{
     PianoLotto plan;
-    if (int status = 0; !Planned(request, files, plan, status))
+    if (int status = 0; !Planned(request, claims, plan, status))
         return status;
     Interruzioni interrupts;
     // With a goal, the runs go on until it is reached; the plan's count is
@@ -171,7 +191,8 @@ int RunBatch(const RichiestaLotto& request, SistemaFile& files)
     // Runs beyond the slots would wait inside the engine and could claim
     // after an interrupt has stopped the batch.
     const std::size_t threads = std::min<std::uint64_t>({request.Parallel, shown, RunSlotCount()});
-    Lotto batch{limit, highest, files, IndicatoreAvanzamento(shown, threads, RedrawingTerminal()), interrupts};
+    Lotto batch{limit, highest, request.RedoOnly, claims, IndicatoreAvanzamento(shown, threads, RedrawingTerminal()),
+                interrupts};
     batch.Display.Redraw();
 
     std::vector<std::thread> workers;
@@ -202,7 +223,7 @@ int RunBatch(const RichiestaLotto& request, SistemaFile& files)
                 batch.Display.Finish();
                 batch.Display.Say("Interrotto subito: gli intervalli in corso saranno rifatti da una prossima "
                                   "esecuzione.");
-                Cartella::StopMakingRecords();
+                Prenotazioni::StopMakingRecords();
                 std::_Exit(InterruptedStatus(signal));
             }
             interrupted = signal;
@@ -219,7 +240,9 @@ int RunBatch(const RichiestaLotto& request, SistemaFile& files)
     if (batch.Failed)
         return EXIT_FAILURE;
     if (batch.GoalReached) {
-        batch.Display.Say("Obiettivo raggiunto: nessun intervallo da fare fino a " + std::to_string(request.Goal) + ".");
+        if (!request.RedoOnly)
+            batch.Display.Say("Obiettivo raggiunto: nessun intervallo da fare fino a " + std::to_string(request.Goal) +
+                              ".");
         return EXIT_SUCCESS;
     }
     // Interrupted before it wrote what it was asked for, if anything was

@@ -1,7 +1,7 @@
 #include "check_run.h"
 
 #include "batch_run.h"
-#include "folder/cartella.h"
+#include "claims/prenotazioni.h"
 #include "folder/file_names.h"
 #include "folder_check.h"
 
@@ -10,6 +10,10 @@
 #include <string>
 
 namespace {
+
+// The check found nothing wrong, but runs at work whose intervals it could
+// not see whole yet.
+constexpr int BusyStatus = 3;
 
 void Print(const std::string& text)
 {
@@ -37,7 +41,7 @@ int RunCheck(const RichiestaLotto& request, SistemaFile& files)
         return EXIT_FAILURE;
     if (report.Repairable())
         Print("--ripara rifà gli intervalli danneggiati e quelli mancanti.\n");
-    return report.Sound() ? EXIT_SUCCESS : EXIT_FAILURE;
+    return report.Sound() ? EXIT_SUCCESS : report.Busy() ? BusyStatus : EXIT_FAILURE;
 }
 
 int RunRepair(const RichiestaLotto& request, SistemaFile& files)
@@ -47,34 +51,45 @@ int RunRepair(const RichiestaLotto& request, SistemaFile& files)
     if (!Check(request, files, report) || !report.State.MarkerFault.empty() || report.State.Empty())
         return EXIT_FAILURE;
     const StatoCartella& state = report.State;
-    Cartella folder(files);
+    Prenotazioni claims(files);
     const auto failed = [](const Esito& status) {
         std::fprintf(stderr, "Errore: %s.\n", status.text().c_str());
         return EXIT_FAILURE;
     };
+    int status = EXIT_SUCCESS;
     if (!state.DeadTemporaries.empty()) {
-        if (const Esito removed = folder.RemoveDeadTemporaries(); !removed.ok())
-            return failed(removed);
-        Print("Tolti i file lasciati a metà.\n");
+        std::vector<std::string> left;
+        claims.RemoveDeadTemporaries(state.DeadTemporaries, left);
+        const std::size_t removed = state.DeadTemporaries.size() - left.size();
+        if (removed > 0)
+            Print("Tolti " + std::to_string(removed) + " file lasciati a metà.\n");
+        for (const std::string& line : left)
+            std::fprintf(stderr, "Errore: impossibile togliere %s.\n", line.c_str());
+        if (!left.empty())
+            status = EXIT_FAILURE;
     }
     if (state.MarkerWanted > 0) {
-        if (const Esito restored = folder.RestoreMarker(numero::fromUnsigned(state.MarkerWanted)); !restored.ok())
+        // Never back, and never in the way of a process that is moving it.
+        if (const Esito restored = claims.AdvanceMarker(numero::fromUnsigned(state.MarkerWanted)); !restored.ok())
             return failed(restored);
         Print(MarkerFileName() + " riportato a " + std::to_string(state.MarkerWanted) + ".\n");
     }
-    const std::vector<numero> redo = report.Redo();
-    for (const numero& marker : redo)
-        if (const Esito marked = folder.MarkForRedo(marker); !marked.ok())
+    const std::vector<Rifacimento> redo = report.Redo();
+    for (const Rifacimento& interval : redo)
+        if (const Esito marked = claims.MarkForRedo(interval.Interval, interval.File, interval.Found); !marked.ok())
             return failed(marked);
     // A run that ended before finishing its interval left it to the next
-    // claims too, which take the lowest first.
+    // claims too, which take the lowest first. Only those: another repair
+    // at once shares them, and neither claims a new interval.
     const std::uint64_t runs = redo.size() + state.ToRedo.size();
-    int status = EXIT_SUCCESS;
     if (runs == 0) {
         Print("Niente da rifare.\n");
     } else {
         Print("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
-        status = RunBatch(RichiestaLotto{runs, request.Parallel}, files);
+        RichiestaLotto again{runs, request.Parallel};
+        again.RedoOnly = true;
+        if (const int redone = RunBatch(again, claims); redone != EXIT_SUCCESS)
+            status = redone;
     }
     if (status == EXIT_SUCCESS && report.LeftToUser()) {
         Print("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n");

@@ -1,7 +1,7 @@
 #include "count_run.h"
 
 #include "folder/file_names.h"
-#include "folder/stato_cartella.h"
+#include "survey/stato_cartella.h"
 #include "indicatore_verifica.h"
 #include "listed_numbers.h"
 #include "parallel_jobs.h"
@@ -21,15 +21,15 @@ namespace {
 constexpr std::size_t NamedGaps = 10;
 
 struct Conteggio {
-    Conteggio(SistemaFile& files, std::vector<std::uint64_t> markers, TrattoNumeri asked, std::size_t workers)
-        : Files(files), Markers(std::move(markers)), Asked(asked), NonPrimes(Markers.size()), Faults(Markers.size()),
-          Sieves(workers), Display(Markers.size(), workers, RedrawingTerminal())
+    Conteggio(SistemaFile& files, std::vector<Intervallo> intervals, TrattoNumeri asked, std::size_t workers)
+        : Files(files), Intervals(std::move(intervals)), Asked(asked), NonPrimes(Intervals.size()),
+          Faults(Intervals.size()), Sieves(workers), Display(Intervals.size(), workers, RedrawingTerminal())
     {
     }
 
     SistemaFile& Files;
     // The intervals to read, ascending.
-    const std::vector<std::uint64_t> Markers;
+    const std::vector<Intervallo> Intervals;
     const TrattoNumeri Asked;
     std::vector<std::uint64_t> NonPrimes;
     std::vector<std::string> Faults;
@@ -38,19 +38,19 @@ struct Conteggio {
 };
 
 // The numbers of the interval that were asked for.
-TrattoNumeri Counted(std::uint64_t marker, TrattoNumeri asked)
+TrattoNumeri Counted(const Intervallo& interval, TrattoNumeri asked)
 {
-    const TrattoNumeri own = OwnNumbers(marker);
+    const TrattoNumeri own = OwnNumbers(interval);
     return {std::max(own.First, asked.First), std::min(own.Last, asked.Last)};
 }
 
 void CountInterval(Conteggio& count, std::size_t worker, std::size_t job)
 {
-    const std::uint64_t marker = count.Markers[job];
-    const TrattoNumeri numbers = Counted(marker, count.Asked);
-    count.Display.Started(worker, marker);
+    const Intervallo& interval = count.Intervals[job];
+    const TrattoNumeri numbers = Counted(interval, count.Asked);
+    count.Display.Started(worker, interval);
     std::uint64_t listed = 0;
-    count.Faults[job] = CountListed(count.Files, count.Sieves[worker], marker, numbers, listed,
+    count.Faults[job] = CountListed(count.Files, count.Sieves[worker], interval, numbers, listed,
                                     [&](double read) { count.Display.Advanced(worker, read); });
     // The lists hold the non-primes from 4: 0 and 1 are not prime either.
     count.NonPrimes[job] = listed + (numbers.First == 0) + (numbers.First <= 1 && numbers.Last >= 1);
@@ -59,17 +59,17 @@ void CountInterval(Conteggio& count, std::size_t worker, std::size_t job)
 
 // Names the intervals without a file, those alike in one line; false when
 // every one has its file.
-bool SayUnlisted(const StatoCartella& state, const std::vector<std::uint64_t>& markers)
+bool SayUnlisted(const StatoCartella& state, const std::vector<Intervallo>& intervals)
 {
     std::size_t named = 0;
     std::uint64_t unnamed = 0;
-    for (std::size_t i = 0; i < markers.size();) {
-        const Assenza why = Unlisted(state, markers[i]);
+    for (std::size_t i = 0; i < intervals.size();) {
+        const Assenza why = Unlisted(state, intervals[i]);
         std::size_t end = i + 1;
-        while (end < markers.size() && Unlisted(state, markers[end]) == why)
+        while (end < intervals.size() && Unlisted(state, intervals[end]) == why)
             ++end;
         if (why != Assenza::None && named < NamedGaps) {
-            std::fprintf(stderr, "Errore: %s.\n", UnlistedText(why, markers[i], markers[end - 1]).c_str());
+            std::fprintf(stderr, "Errore: %s.\n", UnlistedText(why, intervals[i], intervals[end - 1]).c_str());
             ++named;
         } else if (why != Assenza::None) {
             unnamed += end - i;
@@ -97,24 +97,25 @@ int RunCount(const RichiestaLotto& request, SistemaFile& files)
         return EXIT_FAILURE;
     }
     const TrattoNumeri asked{request.First, request.Last};
-    std::vector<std::uint64_t> markers;
-    for (std::uint64_t m = HoldingInterval(asked.First); m <= HoldingInterval(asked.Last); m += IntervalSize)
-        markers.push_back(m);
-    if (SayUnlisted(state, markers))
+    std::vector<Intervallo> intervals;
+    for (Intervallo interval = HoldingInterval(asked.First); !(HoldingInterval(asked.Last) < interval);
+         interval = interval.next())
+        intervals.push_back(interval);
+    if (SayUnlisted(state, intervals))
         return EXIT_FAILURE;
 
-    const std::size_t workers = JobWorkers(request.Parallel, markers.size());
-    Conteggio count(files, markers, asked, workers);
-    if (!RunJobs(markers.size(), workers, count.Display,
+    const std::size_t workers = JobWorkers(request.Parallel, intervals.size());
+    Conteggio count(files, intervals, asked, workers);
+    if (!RunJobs(intervals.size(), workers, count.Display,
                  [&](std::size_t worker, std::size_t job) { CountInterval(count, worker, job); })) {
         const Esito memory = Esito::failure("impossibile contare i numeri", Esito::Codice::NoMemory);
         std::fprintf(stderr, "Errore: %s.\n", memory.text().c_str());
         return EXIT_FAILURE;
     }
     bool damaged = false;
-    for (std::size_t job = 0; job < markers.size(); ++job)
+    for (std::size_t job = 0; job < intervals.size(); ++job)
         if (!count.Faults[job].empty()) {
-            std::fprintf(stderr, "Errore: %s: %s.\n", IntervalFileName(markers[job]).c_str(),
+            std::fprintf(stderr, "Errore: %s: %s.\n", intervals[job].listFile().c_str(),
                          count.Faults[job].c_str());
             damaged = true;
         }
@@ -125,11 +126,11 @@ int RunCount(const RichiestaLotto& request, SistemaFile& files)
 
     std::string table = "primo numero,primi,non primi\n";
     std::uint64_t nonPrimes = 0;
-    for (std::size_t job = 0; job < markers.size(); ++job) {
+    for (std::size_t job = 0; job < intervals.size(); ++job) {
         nonPrimes += count.NonPrimes[job];
         if (!request.PerInterval)
             continue;
-        const TrattoNumeri numbers = Counted(markers[job], asked);
+        const TrattoNumeri numbers = Counted(intervals[job], asked);
         table += std::to_string(numbers.First) + "," +
                  std::to_string(numbers.Last - numbers.First + 1 - count.NonPrimes[job]) + "," +
                  std::to_string(count.NonPrimes[job]) + "\n";

@@ -19,7 +19,7 @@ std::string Range(std::uint64_t first, std::uint64_t last)
 }
 
 struct Verifica {
-    Verifica(SistemaFile& files, const StatoCartella& found, std::vector<std::uint64_t> intervals, std::size_t workers)
+    Verifica(SistemaFile& files, const StatoCartella& found, std::vector<Intervallo> intervals, std::size_t workers)
         : Files(files), Found(found), Intervals(std::move(intervals)), Damaged(Intervals.size()),
           Checked(Intervals.size()), Sieves(workers), Display(Intervals.size(), workers, RedrawingTerminal())
     {
@@ -27,8 +27,8 @@ struct Verifica {
 
     SistemaFile& Files;
     const StatoCartella& Found;
-    // The markers of the intervals to check, ascending.
-    std::vector<std::uint64_t> Intervals;
+    // The intervals to check, ascending.
+    std::vector<Intervallo> Intervals;
     std::vector<std::vector<FileDanneggiato>> Damaged;
     std::vector<std::uint64_t> Checked;
     // A worker's sieve holds one block of an interval's expected bytes at a
@@ -37,21 +37,34 @@ struct Verifica {
     IndicatoreVerifica Display;
 };
 
+// Which file stands under the name before it is compared: a run that does
+// the interval again meanwhile puts another in place, which a repair then
+// leaves as it is.
+std::optional<ImprontaFile> StampOf(SistemaFile& files, const std::string& name)
+{
+    std::unique_ptr<FileAperto> file;
+    ImprontaFile stamp;
+    if (files.OpenForReading(name, false, file).ok() && file->Stamp(stamp).ok())
+        return stamp;
+    return std::nullopt;
+}
+
 void CheckFile(Verifica& check, std::size_t worker, std::size_t job, const std::string& name)
 {
+    const std::optional<ImprontaFile> stamp = StampOf(check.Files, name);
     const std::string fault = ListFileFault(check.Files, name, check.Sieves[worker],
                                             [&](double compared) { check.Display.Advanced(worker, compared); });
     ++check.Checked[job];
     if (!fault.empty())
-        check.Damaged[job].push_back(FileDanneggiato{name, fault, check.Intervals[job]});
+        check.Damaged[job].push_back(FileDanneggiato{name, fault, check.Intervals[job], stamp});
 }
 
 void CheckInterval(Verifica& check, std::size_t worker, std::size_t job)
 {
     Setaccio& expected = check.Sieves[worker];
-    const std::uint64_t marker = check.Intervals[job];
-    check.Display.Started(worker, marker);
-    if (marker == 0) {
+    const Intervallo& interval = check.Intervals[job];
+    check.Display.Started(worker, interval);
+    if (interval.firstMillion()) {
         const std::string primeFile =
             check.Found.PrimeFile.empty() ? ListFileName(numero(0), true) : check.Found.PrimeFile;
         expected.StartPrimeFile();
@@ -61,24 +74,27 @@ void CheckInterval(Verifica& check, std::size_t worker, std::size_t job)
             CheckFile(check, worker, job, ListFileName(numero(0), false));
         }
     } else {
-        expected.StartIntervalFile(marker);
-        CheckFile(check, worker, job, IntervalFileName(marker));
+        expected.StartIntervalFile(interval.marker().toUnsigned());
+        CheckFile(check, worker, job, interval.listFile());
     }
     check.Display.Checked(worker);
 }
 
 }  // namespace
 
-std::vector<numero> RapportoCartella::Redo() const
+std::vector<Rifacimento> RapportoCartella::Redo() const
 {
-    std::vector<std::uint64_t> markers = IntervalsHolding(State.Gaps);
+    std::vector<Rifacimento> redo;
+    for (const Intervallo& interval : IntervalsHolding(State.Gaps))
+        redo.push_back({interval, interval.listFile(), std::nullopt});
     for (const FileDanneggiato& damaged : Damaged)
-        markers.push_back(damaged.Marker);
-    std::sort(markers.begin(), markers.end());
-    markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
-    std::vector<numero> redo;
-    for (const std::uint64_t m : markers)
-        redo.push_back(numero::fromUnsigned(m));
+        redo.push_back({damaged.Interval, damaged.Name, damaged.Stamp});
+    const auto byInterval = [](const Rifacimento& a, const Rifacimento& b) { return a.Interval < b.Interval; };
+    std::stable_sort(redo.begin(), redo.end(), byInterval);
+    // The first million's two files are one interval: done again once.
+    redo.erase(std::unique(redo.begin(), redo.end(),
+                           [](const Rifacimento& a, const Rifacimento& b) { return a.Interval == b.Interval; }),
+               redo.end());
     return redo;
 }
 
@@ -88,11 +104,11 @@ Esito CheckFolder(SistemaFile& files, std::uint64_t parallel, RapportoCartella& 
     if (const Esito judged = JudgeFolder(files, report.State); !judged.ok())
         return judged;
     const StatoCartella& state = report.State;
-    std::vector<std::uint64_t> intervals;
+    std::vector<Intervallo> intervals;
     if (state.FirstMillion)
-        intervals.push_back(0);
+        intervals.push_back(Intervallo());
     for (const FileLista& file : state.ListFiles)
-        intervals.push_back(file.Marker);
+        intervals.push_back(file.Interval);
 
     const std::size_t workers = JobWorkers(parallel, intervals.size());
     Verifica check(files, state, intervals, workers);
@@ -121,24 +137,26 @@ std::string ReportText(const RapportoCartella& report)
             ", in corso: " + std::to_string(state.InFlight.size()) +
             ", da rifare: " + std::to_string(state.ToRedo.size()) + ".\n";
     if (state.MarkerWanted > 0 && state.MarkerMissing)
-        text += "La cartella ha intervalli fino a " + std::to_string(state.MarkerWanted) +
-                ": senza " + MarkerFileName() + " le prossime esecuzioni ricomincerebbero da 0.\n";
+        text += "La cartella ha intervalli fino a " + std::to_string(state.MarkerWanted) + ", ma " + MarkerFileName() +
+                " manca: --ripara lo riscrive.\n";
     else if (state.MarkerWanted > 0)
         text += MarkerFileName() + " segna " + std::to_string(state.Marker) + ", ma la cartella ha intervalli fino a " +
-                std::to_string(state.MarkerWanted) + ": le prossime esecuzioni li rifarebbero.\n";
+                std::to_string(state.MarkerWanted) + ": --ripara lo porta avanti.\n";
+    if (state.MarkerMoving)
+        text += MarkerFileName() + ": un'esecuzione lo sta portando avanti.\n";
     for (const FileDanneggiato& damaged : report.Damaged)
         text += damaged.Name + ": " + damaged.Fault + ".\n";
     for (const TrattoNumeri& gap : state.Gaps)
         text += "Buco: nessun file contiene i numeri " + Range(gap.First, gap.Last) + ".\n";
     for (const IntervalloRegistrato& in : state.InFlight)
-        text += "In corso: l'intervallo " + IntervalName(in.Marker) + " (" + in.Record +
+        text += "In corso: l'intervallo " + in.Interval.label() + " (" + in.Record +
                 "); se nessuno ci lavora più, una prossima esecuzione lo rifarà.\n";
     for (const IntervalloRegistrato& left : state.ToRedo)
-        text += "Da rifare: l'intervallo " + IntervalName(left.Marker) + " (" + left.Record +
+        text += "Da rifare: l'intervallo " + left.Interval.label() + " (" + left.Record +
                 "); una prossima esecuzione lo rifarà.\n";
     for (const std::string& name : state.DeadTemporaries)
         text += name + ": lasciato a metà da un'esecuzione finita, va tolto.\n";
-    for (const std::string& entry : state.InTheWay)
+    for (const std::string& entry : state.Strays)
         text += entry + ", va tolto a mano.\n";
     if (state.Empty())
         text += "Nella cartella non c'è niente da controllare: né " + MarkerFileName() +
@@ -148,5 +166,8 @@ std::string ReportText(const RapportoCartella& report)
                 "intervallo richiesto.\n";
     else if (report.Sound())
         text += "La cartella è integra.\n";
+    else if (report.Busy())
+        text += "Nessun danno finora, ma la cartella non è completa: ci sono esecuzioni al lavoro, e la verifica va "
+                "ripetuta quando finiscono.\n";
     return text;
 }

@@ -2,10 +2,11 @@
 
 #include "folder/esito.h"
 #include "folder/sistema_file.h"
-#include "folder/stato_cartella.h"
-#include "numero.h"
+#include "folder/intervallo.h"
+#include "survey/stato_cartella.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,18 @@ struct FileDanneggiato {
     std::string Name;
     std::string Fault;
     // The interval that a run writes it for.
-    std::uint64_t Marker = 0;
+    Intervallo Interval;
+    // Which file it was, with its size and time, as the check read it.
+    std::optional<ImprontaFile> Stamp;
+};
+
+// An interval to do again, and the file of it that the check found damaged
+// or missing, as it found it: none where it was missing. A run that does
+// the interval meanwhile puts another in place.
+struct Rifacimento {
+    Intervallo Interval;
+    std::string File;
+    std::optional<ImprontaFile> Found;
 };
 
 // What a check of the working folder found: the folder's state, and the
@@ -27,12 +39,15 @@ struct RapportoCartella {
     // A folder with nothing to check is not called sound: it is most likely
     // not the folder the user meant.
     bool Sound() const { return State.Sound() && Damaged.empty() && !State.Empty(); }
+    // Nothing wrong so far, but runs at work: the check says so, and tells
+    // nothing yet of what they have not written.
+    bool Busy() const { return !State.Faulty() && State.Busy() && Damaged.empty(); }
     // The intervals to do again, ascending, each once: the damaged ones and
     // those that the gaps fall in.
-    std::vector<numero> Redo() const;
+    std::vector<Rifacimento> Redo() const;
     // What no run sees to: a marker that cannot be taken as it stands, an
     // entry that no run made.
-    bool LeftToUser() const { return !State.MarkerFault.empty() || !State.InTheWay.empty(); }
+    bool LeftToUser() const { return !State.MarkerFault.empty() || !State.Strays.empty(); }
     // Whether --ripara has anything to do.
     bool Repairable() const
     {

@@ -27,23 +27,23 @@ void IndicatoreAvanzamento::Report(std::size_t run, std::uint64_t intervalEnd, s
     const std::uint64_t sieved = (progress + IntervalSize - marker % IntervalSize) % IntervalSize;
     const bool last = sieved < 2 * PageSize && r.InFlight && r.Figures.Done > 0.5;
     r.InFlight = true;
-    r.Figures.Marker = marker;
+    r.Figures.Interval = Intervallo::afterMarker(marker);
     r.Figures.Done = last ? 1.0 : static_cast<double>(sieved) / IntervalSize;
 }
 
-void IndicatoreAvanzamento::Written(std::size_t run, std::uint64_t marker)
+void IndicatoreAvanzamento::Written(std::size_t run, const Intervallo& interval)
 {
     std::uint64_t written = 0;
     {
         const std::lock_guard lock(State);
         // The run's next interval may be in flight already.
-        if (Runs[run].Figures.Marker == marker)
+        if (Runs[run].Figures.Interval == interval)
             Runs[run].InFlight = false;
         written = ++WrittenIntervals;
     }
     if (!Terminal) {
         const std::lock_guard lock(Output);
-        Put(WrittenLine(marker, written, Intervals) + "\n");
+        Put(WrittenLine(interval, written, Intervals) + "\n");
     }
 }
 

@@ -18,8 +18,8 @@ public:
 
     // A run's report before a page: only noted, drawn at the next Redraw.
     void Report(std::size_t run, std::uint64_t intervalEnd, std::uint64_t progress);
-    // The run wrote the interval after `marker`.
-    void Written(std::size_t run, std::uint64_t marker);
+    // The run wrote the interval.
+    void Written(std::size_t run, const Intervallo& interval);
     // The run ended without writing its interval.
     void Ended(std::size_t run);
     // Interrupted: no more claims, the runs in flight finish.

@@ -11,10 +11,10 @@ IndicatoreVerifica::IndicatoreVerifica(std::uint64_t intervals, std::size_t work
 {
 }
 
-void IndicatoreVerifica::Started(std::size_t worker, std::uint64_t marker)
+void IndicatoreVerifica::Started(std::size_t worker, const Intervallo& interval)
 {
     const std::lock_guard lock(State);
-    Workers[worker] = Addetto{true, EsecuzioneInCorso{marker, 0}};
+    Workers[worker] = Addetto{true, EsecuzioneInCorso{interval, 0}};
 }
 
 void IndicatoreVerifica::Advanced(std::size_t worker, double done)

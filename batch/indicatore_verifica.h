@@ -14,8 +14,8 @@ class IndicatoreVerifica {
 public:
     IndicatoreVerifica(std::uint64_t intervals, std::size_t workers, bool terminal);
 
-    // The worker took up the interval after `marker`.
-    void Started(std::size_t worker, std::uint64_t marker);
+    // The worker took up the interval.
+    void Started(std::size_t worker, const Intervallo& interval);
     // Done of its interval checked, from 0 to 1.
     void Advanced(std::size_t worker, double done);
     void Checked(std::size_t worker);

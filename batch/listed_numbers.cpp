@@ -12,10 +12,10 @@ namespace {
 
 constexpr std::uint64_t IntervalLength = IntervalSize;
 
-bool Has(const std::vector<IntervalloRegistrato>& intervals, std::uint64_t marker)
+bool Has(const std::vector<IntervalloRegistrato>& intervals, const Intervallo& interval)
 {
     return std::any_of(intervals.begin(), intervals.end(),
-                       [&](const IntervalloRegistrato& interval) { return interval.Marker == marker; });
+                       [&](const IntervalloRegistrato& registered) { return registered.Interval == interval; });
 }
 
 }  // namespace
@@ -25,35 +25,35 @@ std::uint64_t LastListedNumber()
     return LastSievableMarker().toUnsigned() / IntervalLength * IntervalLength + IntervalLength;
 }
 
-std::uint64_t HoldingInterval(std::uint64_t n)
+Intervallo HoldingInterval(std::uint64_t n)
 {
-    return n <= IntervalLength ? 0 : (n - 1) / IntervalLength * IntervalLength;
+    return Intervallo::afterMarker(n <= IntervalLength ? 0 : (n - 1) / IntervalLength * IntervalLength);
 }
 
-TrattoNumeri OwnNumbers(std::uint64_t marker)
+TrattoNumeri OwnNumbers(const Intervallo& interval)
 {
-    return {marker == 0 ? 0 : marker + 1, marker + IntervalLength};
+    return {interval.first().toUnsigned(), interval.last().toUnsigned()};
 }
 
-Assenza Unlisted(const StatoCartella& state, std::uint64_t marker)
+Assenza Unlisted(const StatoCartella& state, const Intervallo& interval)
 {
-    const auto file = std::lower_bound(state.ListFiles.begin(), state.ListFiles.end(), marker,
-                                       [](const FileLista& listed, std::uint64_t m) { return listed.Marker < m; });
-    if (marker == 0 ? state.NonPrimeFile : file != state.ListFiles.end() && file->Marker == marker)
+    const auto file = std::lower_bound(state.ListFiles.begin(), state.ListFiles.end(), interval,
+                                       [](const FileLista& listed, const Intervallo& i) { return listed.Interval < i; });
+    if (interval.firstMillion() ? state.NonPrimeFile : file != state.ListFiles.end() && file->Interval == interval)
         return Assenza::None;
-    if (Has(state.InFlight, marker))
+    if (Has(state.InFlight, interval))
         return Assenza::InFlight;
-    if (Has(state.ToRedo, marker))
+    if (Has(state.ToRedo, interval))
         return Assenza::ToRedo;
-    if (state.MarkerFault.empty() && marker >= state.Marker)
+    if (state.MarkerFault.empty() && interval.marker().toUnsigned() >= state.Marker)
         return Assenza::NotYetWritten;
     return Assenza::NoFile;
 }
 
-std::string UnlistedText(Assenza why, std::uint64_t first, std::uint64_t last)
+std::string UnlistedText(Assenza why, const Intervallo& first, const Intervallo& last)
 {
     const bool one = first == last;
-    const std::string intervals = one ? "l'intervallo " + IntervalName(first)
+    const std::string intervals = one ? "l'intervallo " + first.label()
                                       : "gli intervalli da " + std::to_string(OwnNumbers(first).First) + " a " +
                                             std::to_string(OwnNumbers(last).Last);
     switch (why) {
@@ -73,16 +73,16 @@ std::string UnlistedText(Assenza why, std::uint64_t first, std::uint64_t last)
     return intervals;
 }
 
-std::string CountListed(SistemaFile& files, Setaccio& sieve, std::uint64_t marker, TrattoNumeri range,
+std::string CountListed(SistemaFile& files, Setaccio& sieve, const Intervallo& interval, TrattoNumeri range,
                         std::uint64_t& count, const std::function<void(double)>& read)
 {
-    if (marker == 0)
+    if (interval.firstMillion())
         sieve.StartFirstMillionFile();
     else
-        sieve.StartIntervalFile(marker);
+        sieve.StartIntervalFile(interval.marker().toUnsigned());
     ContaLista listed(range.First, range.Last);
     const std::string fault =
-        ListFileFault(files, IntervalFileName(marker), sieve, read, [&](std::string_view bytes) { listed.Take(bytes); });
+        ListFileFault(files, interval.listFile(), sieve, read, [&](std::string_view bytes) { listed.Take(bytes); });
     count = listed.Count();
     return fault;
 }

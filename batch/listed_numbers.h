@@ -1,7 +1,7 @@
 #pragma once
 
 #include "folder/sistema_file.h"
-#include "folder/stato_cartella.h"
+#include "survey/stato_cartella.h"
 #include "setaccio.h"
 
 #include <cstdint>
@@ -15,28 +15,27 @@
 // The last number that a list file holds as its interval's own.
 std::uint64_t LastListedNumber();
 
-// The marker of the interval that holds n: the first million holds 0 to
-// IntervalSize.
-std::uint64_t HoldingInterval(std::uint64_t n);
+// The interval that holds n: the first million holds 0 to IntervalSize.
+Intervallo HoldingInterval(std::uint64_t n);
 
-// The first and last number of the interval after the marker, as its list
-// file holds them for its own.
-TrattoNumeri OwnNumbers(std::uint64_t marker);
+// The first and last number of the interval, as its list file holds them
+// for its own.
+TrattoNumeri OwnNumbers(const Intervallo& interval);
 
 // Why the folder has no list file to read for an interval: none, when the
 // file is there and holds what a run wrote.
 enum class Assenza { None, InFlight, ToRedo, NotYetWritten, NoFile };
-Assenza Unlisted(const StatoCartella& state, std::uint64_t marker);
+Assenza Unlisted(const StatoCartella& state, const Intervallo& interval);
 
-// What the intervals after the markers from `first` to `last` lack, in
-// Italian: "l'intervallo 1000001  -  2000000 è in corso", "gli intervalli da
-// 3000001 a 5000000 non sono ancora stati calcolati".
-std::string UnlistedText(Assenza why, std::uint64_t first, std::uint64_t last);
+// What the intervals from `first` to `last` lack, in Italian: "l'intervallo
+// 1000001  -  2000000 è in corso", "gli intervalli da 3000001 a 5000000 non
+// sono ancora stati calcolati".
+std::string UnlistedText(Assenza why, const Intervallo& first, const Intervallo& last);
 
 // Counts the non-primes that the interval's list file lists from `range`'s
 // First to its Last, both within the interval's own numbers, in `count`.
 // Gives nothing when the file holds what a run writes, or else what is
 // wrong with it, as the check says it. `read` follows the share of the
 // file read, from 0 to 1.
-std::string CountListed(SistemaFile& files, Setaccio& sieve, std::uint64_t marker, TrattoNumeri range,
+std::string CountListed(SistemaFile& files, Setaccio& sieve, const Intervallo& interval, TrattoNumeri range,
                         std::uint64_t& count, const std::function<void(double)>& read);

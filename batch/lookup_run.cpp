@@ -1,7 +1,7 @@
 #include "lookup_run.h"
 
 #include "folder/file_names.h"
-#include "folder/stato_cartella.h"
+#include "survey/stato_cartella.h"
 #include "listed_numbers.h"
 #include "setaccio.h"
 
@@ -34,13 +34,13 @@ int RunLookup(const RichiestaLotto& request, SistemaFile& files)
     StatoCartella state;
     if (const Esito judged = JudgeFolder(files, state); !judged.ok())
         return Failed(judged.text());
-    const std::uint64_t marker = HoldingInterval(n);
+    const Intervallo interval = HoldingInterval(n);
     const std::string unanswered = "nessun file dice se " + std::to_string(n) + " è primo: ";
-    if (const Assenza why = Unlisted(state, marker); why != Assenza::None)
-        return Failed(unanswered + UnlistedText(why, marker, marker));
+    if (const Assenza why = Unlisted(state, interval); why != Assenza::None)
+        return Failed(unanswered + UnlistedText(why, interval, interval));
     Setaccio sieve;
     std::uint64_t listed = 0;
-    if (const std::string fault = CountListed(files, sieve, marker, {n, n}, listed, [](double) {}); !fault.empty())
-        return Failed(unanswered + IntervalFileName(marker) + ": " + fault + "; --ripara lo rifà");
+    if (const std::string fault = CountListed(files, sieve, interval, {n, n}, listed, [](double) {}); !fault.empty())
+        return Failed(unanswered + interval.listFile() + ": " + fault + "; --ripara lo rifà");
     return Answer(n, listed == 0);
 }

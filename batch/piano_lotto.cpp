@@ -1,9 +1,10 @@
 #include "piano_lotto.h"
 
+#include "claims/richieste_in_corso.h"
 #include "folder/cartella.h"
 #include "folder/disk_room.h"
 #include "folder/file_formats.h"
-#include "folder/ricognizione.h"
+#include "folder/file_names.h"
 #include "sizes/sizes.h"
 
 #include <algorithm>
@@ -12,36 +13,38 @@
 Esito PlanBatch(SistemaFile& files, const RichiestaLotto& request, PianoLotto& plan)
 {
     numero marker;
-    if (const Esito read = Cartella(files).ReadMarker(marker); !read.ok())
+    if (const Esito read = Cartella(files, {}).ReadMarker(marker); !read.ok())
         return read;
-    // Without it, no process of this machine is known: the lease judges all.
+    // Without it, no process of this machine is known: the watch judges all.
     IdProcesso me;
     files.ThisProcess(me);
-    Ricognizione found;
-    if (const Esito read = Survey(files, me, files.Now(), false, found); !read.ok())
-        return Esito::failure("impossibile leggere la cartella", read);
-    std::vector<std::uint64_t> toRedo;
-    for (const auto& [m, interval] : found.Intervals)
-        if (interval.ToRedo())
-            toRedo.push_back(m);
+    Osservatore watch;
+    RichiesteInCorso records;
+    if (const Esito read = ReadRecords(files, me, watch, records); !read.ok())
+        return Esito::failure("impossibile leggere " + RecordsFolderName(), read);
+    std::vector<Intervallo> toRedo;
+    for (const auto& [interval, claimed] : records.Intervals)
+        if (claimed.ToRedo())
+            toRedo.push_back(interval);
     plan = PlanFrom(marker.toUnsigned(), toRedo, request);
     return Esito();
 }
 
-PianoLotto PlanFrom(std::uint64_t marker, const std::vector<std::uint64_t>& toRedo, const RichiestaLotto& request)
+PianoLotto PlanFrom(std::uint64_t marker, const std::vector<Intervallo>& toRedo, const RichiestaLotto& request)
 {
     PianoLotto plan;
     plan.Marker = marker;
     const std::uint64_t highest = request.Goal > 0 ? request.Goal - 1 : LastSievableMarker().toUnsigned();
     std::uint64_t left = request.Intervals > 0 ? request.Intervals : std::numeric_limits<std::uint64_t>::max();
-    for (const std::uint64_t m : toRedo) {
+    for (const Intervallo& interval : toRedo) {
+        const std::uint64_t m = interval.marker().toUnsigned();
         if (left == 0 || m > highest)
             break;
         ++plan.Intervals;
         plan.Bytes += ListFileBound(m);
         --left;
     }
-    if (marker <= highest) {
+    if (marker <= highest && !request.RedoOnly) {
         const std::uint64_t after = std::min(left, (highest - marker) / IntervalSize + 1);
         plan.Intervals += after;
         plan.Bytes += ListFilesBound(marker, after);

@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "folder/esito.h"
+#include "folder/intervallo.h"
 #include "folder/sistema_file.h"
 
 #include <cstdint>
@@ -18,10 +19,10 @@ struct PianoLotto {
     std::uint64_t Bytes = 0;
 };
 
-// Reads the marker and the records of the working folder, and writes
-// nothing. Fails where the marker cannot be read or the folder listed.
+// Reads the marker and the records' folder, never the list files, and
+// writes nothing. Fails where the marker or the records cannot be read.
 Esito PlanBatch(SistemaFile& files, const RichiestaLotto& request, PianoLotto& plan);
 
-// The same from what the folder shows: its marker and the markers of the
-// intervals left to do again, ascending.
-PianoLotto PlanFrom(std::uint64_t marker, const std::vector<std::uint64_t>& toRedo, const RichiestaLotto& request);
+// The same from what the folder shows: its marker and the intervals left to
+// do again, ascending.
+PianoLotto PlanFrom(std::uint64_t marker, const std::vector<Intervallo>& toRedo, const RichiestaLotto& request);

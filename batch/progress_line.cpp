@@ -34,12 +34,6 @@ std::string Intervals(std::size_t count)
 
 }  // namespace
 
-std::string IntervalName(std::uint64_t marker)
-{
-    // The first million's sieve starts from 0.
-    return std::to_string(marker == 0 ? 0 : marker + 1) + "  -  " + std::to_string(marker + IntervalSize);
-}
-
 std::string ProgressLine(const CifreLotto& figures, std::size_t width)
 {
     double work = static_cast<double>(figures.Written);
@@ -59,8 +53,8 @@ std::string ProgressLine(const CifreLotto& figures, std::size_t width)
         // The lowest interval in flight: the one the folder's next gap waits for.
         const EsecuzioneInCorso& lowest = *std::min_element(
             figures.Runs.begin(), figures.Runs.end(),
-            [](const EsecuzioneInCorso& a, const EsecuzioneInCorso& b) { return a.Marker < b.Marker; });
-        line += IntervalName(lowest.Marker) + ": " +
+            [](const EsecuzioneInCorso& a, const EsecuzioneInCorso& b) { return a.Interval < b.Interval; });
+        line += lowest.Interval.label() + ": " +
                 (lowest.Done < 1 ? std::to_string(static_cast<int>(lowest.Done * 100)) + "%" : "in scrittura");
         if (figures.Runs.size() > 1)
             line += " (+" + std::to_string(figures.Runs.size() - 1) + ")";
@@ -78,9 +72,9 @@ std::string ProgressLine(const CifreLotto& figures, std::size_t width)
     return line;
 }
 
-std::string WrittenLine(std::uint64_t marker, std::uint64_t written, std::uint64_t intervals)
+std::string WrittenLine(const Intervallo& interval, std::uint64_t written, std::uint64_t intervals)
 {
-    return "Scritto l'intervallo " + IntervalName(marker) + " (" + std::to_string(written) + " di " +
+    return "Scritto l'intervallo " + interval.label() + " (" + std::to_string(written) + " di " +
            std::to_string(intervals) + ").";
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -106,9 +107,9 @@ std::string WrittenLines(const StatoCartella& state)
     std::string text;
     if (!state.ListFiles.empty()) {
         const FileLista& last = state.ListFiles.back();
-        text += "Ultimo intervallo scritto: " + IntervalName(last.Marker) + ", il " + TimeText(last.Written) + ".\n";
+        text += "Ultimo intervallo scritto: " + last.Interval.label() + ", il " + TimeText(last.Written) + ".\n";
     } else if (state.NonPrimeFile) {
-        text += "Ultimo intervallo scritto: " + IntervalName(0) + ".\n";
+        text += "Ultimo intervallo scritto: " + Intervallo().label() + ".\n";
     } else {
         text += "Nessun intervallo scritto.\n";
     }
@@ -125,7 +126,7 @@ std::string RecordLines(const StatoCartella& state)
         text += "In corso: " + Intervals(state.InFlight.size()) + ".\n";
     for (std::size_t i = 0; i < std::min(state.InFlight.size(), NamedIntervals); ++i) {
         const IntervalloRegistrato& in = state.InFlight[i];
-        text += "  " + IntervalName(in.Marker) + ": " + Who(in) + ", record aggiornato il " + TimeText(in.Stamped) +
+        text += "  " + in.Interval.label() + ": " + Who(in) + ", record aggiornato il " + TimeText(in.Stamped) +
                 ".\n";
     }
     if (state.InFlight.size() > NamedIntervals)
@@ -133,7 +134,7 @@ std::string RecordLines(const StatoCartella& state)
     if (!state.ToRedo.empty()) {
         text += "Da rifare: " + Intervals(state.ToRedo.size()) + ":";
         for (std::size_t i = 0; i < std::min(state.ToRedo.size(), NamedIntervals); ++i)
-            text += (i == 0 ? " " : ", ") + IntervalName(state.ToRedo[i].Marker);
+            text += (i == 0 ? " " : ", ") + state.ToRedo[i].Interval.label();
         if (state.ToRedo.size() > NamedIntervals)
             text += " e altri " + std::to_string(state.ToRedo.size() - NamedIntervals);
         text += ".\n";
@@ -145,8 +146,8 @@ std::string RecordLines(const StatoCartella& state)
         others.push_back(MarkerFileName() + " rimasto indietro");
     if (!state.DeadTemporaries.empty())
         others.push_back(std::to_string(state.DeadTemporaries.size()) + " file lasciati a metà");
-    if (!state.InTheWay.empty())
-        others.push_back(std::to_string(state.InTheWay.size()) + " voci da togliere a mano");
+    if (!state.Strays.empty())
+        others.push_back(std::to_string(state.Strays.size()) + " voci da togliere a mano");
     if (!others.empty()) {
         text += "Da vedere con --verifica:";
         for (std::size_t i = 0; i < others.size(); ++i)
@@ -154,6 +155,19 @@ std::string RecordLines(const StatoCartella& state)
         text += ".\n";
     }
     return text;
+}
+
+// The time by the clock that stamps the folder's files, which the list
+// files' times are measured against, whatever this machine's clock says:
+// the marker's lock is stamped now and its stamp read. Where it cannot be,
+// this machine's clock is all there is.
+std::chrono::system_clock::time_point FolderNow(SistemaFile& files)
+{
+    std::unique_ptr<FileAperto> lock;
+    std::chrono::system_clock::time_point now;
+    if (files.OpenForUpdate(MarkerLockFileName(), true, lock).ok() && lock->Touch().ok() && lock->Modified(now).ok())
+        return now;
+    return files.Now();
 }
 
 }  // namespace
@@ -168,7 +182,7 @@ Esito TakeStatus(SistemaFile& files, QuadroCartella& status)
         return judged;
     if (const Esito asked = files.FreeSpace(status.Free); !asked.ok())
         return Esito::failure("impossibile sapere lo spazio libero nella cartella di lavoro", asked);
-    status.Now = files.Now();
+    status.Now = FolderNow(files);
     return Esito();
 }
 
@@ -192,9 +206,9 @@ std::string StatusText(const QuadroCartella& status, std::uint64_t goal)
 
     if (goal == 0)
         return text;
-    std::vector<std::uint64_t> toRedo;
+    std::vector<Intervallo> toRedo;
     for (const IntervalloRegistrato& left : state.ToRedo)
-        toRedo.push_back(left.Marker);
+        toRedo.push_back(left.Interval);
     const PianoLotto plan = PlanFrom(marker, toRedo, RichiestaLotto{0, 0, Compito::Runs, goal});
     text += "Fino a " + std::to_string(goal) + ": ";
     if (plan.Intervals == 0)

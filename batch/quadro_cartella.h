@@ -2,14 +2,15 @@
 
 #include "folder/esito.h"
 #include "folder/sistema_file.h"
-#include "folder/stato_cartella.h"
+#include "survey/stato_cartella.h"
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 // The working folder at a glance, as --stato shows it: its state, the free
-// space on its disk, and when it was read.
+// space on its disk, and when it was read, by the clock that stamps the
+// folder's files.
 struct QuadroCartella {
     StatoCartella State;
     std::uint64_t Free = 0;
@@ -21,7 +22,8 @@ struct QuadroCartella {
 constexpr std::chrono::minutes RateWindow{10};
 
 // Reads the folder's names, sizes and times, and the records, but no list
-// file, and writes nothing. Fails where the folder is gone or cannot be
+// file, and writes nothing but the time of the marker's lock, by which it
+// learns the folder's clock. Fails where the folder is gone or cannot be
 // listed, or its free space cannot be told.
 Esito TakeStatus(SistemaFile& files, QuadroCartella& status);
 

@@ -2,7 +2,7 @@
 
 #include "dmdi_client.h"
 #include "dmdi_frame.h"
-#include "folder/cartella.h"
+#include "claims/prenotazioni.h"
 #include "program_module.h"
 #include "resource_ids.h"
 
@@ -19,6 +19,6 @@ void DApp::InitMainWindow()
 
 int DApp::TermInstance(int status)
 {
-    Cartella::StopMakingRecords();
+    Prenotazioni::StopMakingRecords();
     return status;
 }

@@ -3,8 +3,12 @@
 #include "folder/file_formats.h"
 #include "folder/file_names.h"
 #include "folder/prime_file_cache.h"
+#include "sizes/sizes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -79,11 +83,16 @@ Esito Cartella::CreateTemporary(const std::string& finalName, std::string& name,
     // The name is new each time, so nothing planted under it is followed or
     // overwritten. It names its writer, whose records tell a live writer's
     // file from a dead one's.
-    if (IdProcesso me; Writer.empty())
-        Me(me);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = TemporaryName(finalName, Writer);
-        const Esito created = Files->CreateNew(name, file);
+        Esito created = Files->CreateNew(name, file);
+        // The records' folder, where the claims have not made it yet.
+        if (created.code() == Esito::Codice::NotFound) {
+            if (const Esito made = Files->MakeFolder(RecordsFolderName());
+                !made.ok() && made.code() != Esito::Codice::Exists)
+                return made;
+            created = Files->CreateNew(name, file);
+        }
         if (created.code() == Esito::Codice::Exists)
             continue;
         if (!created.ok())
@@ -111,48 +120,48 @@ Esito Cartella::CreateTemporary(const std::string& finalName, std::string& name,
 template <class Fill>
 Esito Cartella::Begin(const std::string& name, Fill fill, FileNuovo& file)
 {
-    for (int attempt = 0;; ++attempt) {
+    const Esito status = RetryIfWent([&](int) {
         file = FileNuovo();
         file.Files = Files;
         file.Name = name;
-        Esito status = CreateTemporary(name, file.Temporary, file.Data);
-        if (status.ok())
-            status = fill(*file.Data);
-        if (status.ok())
-            return status;
-        file = FileNuovo();
-        if (!Went(status) || attempt > 0)
-            return Esito::failure("impossibile scrivere " + name, status);
-    }
+        Esito written = CreateTemporary(name, file.Temporary, file.Data);
+        if (written.ok())
+            written = fill(*file.Data);
+        if (!written.ok())
+            file = FileNuovo();
+        return written;
+    });
+    return status.ok() ? status : Esito::failure("impossibile scrivere " + name, status);
 }
 
 Esito Cartella::Name(FileNuovo& file)
 {
     const std::string name = file.Name;
-    for (int attempt = 0;; ++attempt) {
-        Esito status = file.Data->Sync();
+    const Esito status = RetryIfWent([&](int attempt) {
+        if (attempt > 0) {
+            FileNuovo again;
+            const Esito copied = Begin(name, [&](FileAperto& to) { return Copy(*file.Data, to); }, again);
+            file = std::move(again);
+            if (!copied.ok())
+                return copied;
+        }
+        Esito named = file.Data->Sync();
         // Only a hint, as is the write-back.
-        if (status.ok())
+        if (named.ok())
             file.Data->ReleaseCache();
         // Renamed while still locked, so that no claim takes it for a dead
         // run's.
-        if (status.ok())
-            status = Files->Rename(file.Temporary, name);
-        if (status.ok()) {
-            status = file.Data->Close();
-            file.Data.reset();
-            return status.ok() ? status : Esito::failure("impossibile scrivere " + name, status);
-        }
-        if (!Went(status) || attempt > 0) {
-            file = FileNuovo();
-            return Esito::failure("impossibile scrivere " + name, status);
-        }
-        FileNuovo again;
-        status = Begin(name, [&](FileAperto& to) { return Copy(*file.Data, to); }, again);
-        file = std::move(again);
-        if (!status.ok())
-            return status;
+        if (named.ok())
+            named = Files->Rename(file.Temporary, name);
+        return named;
+    });
+    if (!status.ok()) {
+        file = FileNuovo();
+        return Esito::failure("impossibile scrivere " + name, status);
     }
+    const Esito closed = file.Data->Close();
+    file.Data.reset();
+    return closed.ok() ? closed : Esito::failure("impossibile scrivere " + name, closed);
 }
 
 template <class Fill>
@@ -169,22 +178,28 @@ Esito Cartella::ReadMarker(numero& value)
     const std::string name = MarkerFileName();
     char text[MarkerBound];
     std::size_t size = 0;
-    Esito read;
+    bool missing = false;
     // Another client of a shared folder may replace the marker between the
     // open and the read, which then finds the open file gone; by then the
-    // name holds the new marker.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::unique_ptr<FileAperto> file;
-        // A link is refused: a dangling one would read as no marker, and
-        // start the folder again from the first interval.
-        read = Files->OpenForReading(name, false, file);
-        if (read.code() == Esito::Codice::NotFound)
-            return Esito();
-        if (read.ok())
-            read = file->Read(text, sizeof text, size);
-        if (!Went(read))
-            break;
-    }
+    // name holds the new marker. Claims replace it often, and a client may
+    // keep the old file under the name for a while.
+    constexpr int tries = 100;
+    const Esito read = RetryIfWent(
+        [&](int attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
+            std::unique_ptr<FileAperto> file;
+            // A link is refused: a dangling one would read as no marker, and
+            // start the folder again from the first interval.
+            const Esito opened = Files->OpenForReading(name, false, file);
+            missing = opened.code() == Esito::Codice::NotFound;
+            if (missing)
+                return Esito();
+            return opened.ok() ? file->Read(text, sizeof text, size) : opened;
+        },
+        tries);
+    if (missing)
+        return Esito();
     if (!read.ok())
         return Esito::failure("impossibile leggere " + name, read);
     if (size == sizeof text || !ParseMarker(text, size, value))
@@ -195,7 +210,7 @@ Esito Cartella::ReadMarker(numero& value)
 Esito Cartella::WriteMarker(numero value)
 {
     // The folder's next sync makes the new marker durable; until then the
-    // claim's record, synced before it, stands for it.
+    // records, synced before it, stand for the intervals it passes.
     return Replace(MarkerFileName(), [&](FileAperto& file) {
         char text[32];
         const char* end = FormatNumber(text, value);
@@ -263,4 +278,14 @@ Esito Cartella::ReadPrimeFile(numero n, _myElement*& primes, _myElement*& primes
         primesTail = last;
     }
     return read.ok() ? read : Esito::failure("impossibile leggere " + name, read);
+}
+
+std::string MarkerFault(numero marker)
+{
+    const std::string says = MarkerFileName() + " segna " + marker.toText().text();
+    if (marker > LastSievableMarker() + numero(IntervalSize))
+        return says + ", oltre l'ultimo intervallo che il crivello calcola";
+    if (!Intervallo(marker).onTheMillions())
+        return says + ", che non è la fine di un milione";
+    return {};
 }

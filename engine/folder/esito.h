@@ -14,8 +14,9 @@ public:
     // removed or replaced meanwhile: its name, opened again, holds whatever
     // is there now. `NoMemory` is the process's lack of memory, never the
     // folder's fault. `Reached` is a claim that found no interval left up to
-    // the highest marker it was given.
-    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, NoMemory, Reached, Failed };
+    // the highest marker it was given, `Pending` one that found none yet, as
+    // runs that nobody can tell alive or gone so far hold those left.
+    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, NoMemory, Reached, Pending, Failed };
 
     Esito() = default;
     // `what` says what could not be done: "impossibile scrivere ultimo.txt".
@@ -39,6 +40,19 @@ private:
 inline bool Went(const Esito& status)
 {
     return status.code() == Esito::Codice::Stale || status.code() == Esito::Codice::NotFound;
+}
+
+// Tries again where a try found a file gone under it, removed or replaced by
+// another client: the name then holds whatever stands there now. `attempt`
+// is given the try's number; `tries` bounds them, for a file that others
+// replace often.
+template <class Attempt>
+Esito RetryIfWent(Attempt attempt, int tries = 2)
+{
+    Esito status = attempt(0);
+    for (int again = 1; again < tries && Went(status); ++again)
+        status = attempt(again);
+    return status;
 }
 
 // The system's error number as the program's users read it: the C

@@ -94,7 +94,7 @@ NomeVoce ParseListName(std::string_view name)
     if (n == numero(1))
         return Stray(NotAName);
     entry.Kind = NomeVoce::Tipo::NonPrimeList;
-    entry.Marker = n == numero(0) ? 0 : (n - numero(1)).toUnsigned();
+    entry.Interval = Intervallo(n == numero(0) ? numero(0) : n - numero(1));
     if (n > LastSievableMarker() + numero(1))
         return Stray(BeyondReach);
     return entry;
@@ -129,7 +129,7 @@ NomeVoce ParseRecordName(std::string_view name)
     }
     if (first > LastSievableMarker() + numero(1))
         return Stray(BeyondReach);
-    entry.Marker = (first - numero(1)).toUnsigned();
+    entry.Interval = Intervallo(first - numero(1));
     return entry;
 }
 
@@ -140,9 +140,14 @@ NomeVoce ParseFinalName(const std::string& name)
         entry.Kind = NomeVoce::Tipo::Marker;
         return entry;
     }
-    if (name == ClaimLockFileName()) {
+    if (name == MarkerLockFileName()) {
         NomeVoce entry;
-        entry.Kind = NomeVoce::Tipo::ClaimLock;
+        entry.Kind = NomeVoce::Tipo::MarkerLock;
+        return entry;
+    }
+    if (name == RecordsFolderName()) {
+        NomeVoce entry;
+        entry.Kind = NomeVoce::Tipo::RecordsFolder;
         return entry;
     }
     for (const std::string_view prefix : {"Zorlanda", "numeriPrimi", "NumeriPrimi"})
@@ -160,19 +165,19 @@ std::string MarkerFileName()
     return "ultimo.txt";
 }
 
-std::string ClaimLockFileName()
+std::string MarkerLockFileName()
 {
     return "ultimo.txt.lock";
+}
+
+std::string RecordsFolderName()
+{
+    return "in-corso";
 }
 
 std::string ListFileName(numero n, bool primeList)
 {
     return (stringa(primeList ? "numeriPrimi" : "Zorlanda") + n.toText() + stringa(".txt")).text();
-}
-
-std::string IntervalFileName(std::uint64_t marker)
-{
-    return ListFileName(numero::fromUnsigned(marker == 0 ? 0 : marker + 1), false);
 }
 
 std::string CapitalPrimeFileName(numero n)
@@ -183,7 +188,8 @@ std::string CapitalPrimeFileName(numero n)
 std::string ClaimRecordName(numero marker, std::uint64_t generation)
 {
     const std::string kept = generation == 0 ? std::string() : "." + std::to_string(generation);
-    return RecordPrefix + Text(marker + numero(1)) + "-" + Text(marker + numero(IntervalSize)) + kept + RecordSuffix;
+    return RecordsFolderName() + "/" + RecordPrefix + Text(marker + numero(1)) + "-" +
+           Text(marker + numero(IntervalSize)) + kept + RecordSuffix;
 }
 
 std::string WriterMark(const IdProcesso& writer)
@@ -205,7 +211,8 @@ std::string WriterMark(const IdProcesso& writer)
 
 std::string TemporaryName(const std::string& finalName, const std::string& writer)
 {
-    return finalName + TemporaryMark + (writer.empty() ? "" : writer + "-") + RandomLetters();
+    const std::string leaf = finalName.substr(finalName.rfind('/') + 1);
+    return RecordsFolderName() + "/" + leaf + TemporaryMark + (writer.empty() ? "" : writer + "-") + RandomLetters();
 }
 
 NomeVoce ParseEntryName(const std::string& name)
@@ -237,16 +244,4 @@ NomeVoce ParseEntryName(const std::string& name)
     default:
         return NomeVoce();
     }
-}
-
-bool IsRunListFileName(std::string_view name)
-{
-    constexpr std::string_view prefix = "Zorlanda";
-    static const std::string highest = Text(LastSievableMarker() + numero(1));
-    if (!ListForm(name, prefix))
-        return false;
-    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - std::string_view(".txt").size());
-    const bool inReach = digits.size() < highest.size() || (digits.size() == highest.size() && digits <= highest);
-    // "Zorlanda1.txt" is no run's: the first million's file is "Zorlanda0.txt".
-    return inReach && (digits == "0" || digits[0] != '0') && digits != "1";
 }

@@ -539,7 +539,12 @@ private:
         // Special files are opened without waiting (a FIFO would block until
         // a writer comes) and then refused.
         struct stat info {};
-        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fstat(fd, &info) != 0) {
+            const int error = errno;
+            close(fd);
+            return Failed("fstat", error);
+        }
+        if (!S_ISREG(info.st_mode)) {
             close(fd);
             return Esito::failure("open", Esito::Codice::NotRegular);
         }

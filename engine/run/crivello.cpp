@@ -7,15 +7,6 @@
 #include <mutex>
 #include <new>
 
-namespace {
-
-std::string Text(numero n)
-{
-    return n.toText().text();
-}
-
-}  // namespace
-
 void Crivello::Complain(const std::string& text) const
 {
     if (Owner != nullptr)
@@ -24,9 +15,7 @@ void Crivello::Complain(const std::string& text) const
 
 void Crivello::Unfinished(const Esito& failure) const
 {
-    // Named as the progress window names it: the first million from 0.
-    const numero first = LastClaimed == numero(0) ? numero(0) : LastClaimed + numero(1);
-    Complain(failure.text() + "; l'intervallo " + Text(first) + "  -  " + Text(LastClaimed + numero(IntervalSize)) +
+    Complain(failure.text() + "; l'intervallo " + Intervallo(LastClaimed).label() +
              " verrà rifatto da una prossima esecuzione.");
 }
 
@@ -49,18 +38,20 @@ bool Crivello::Start(FileNuovo& file)
 
 bool Crivello::ClaimAndSieve(FileNuovo& file)
 {
-    const Esito claimed = WorkFolder.ClaimInterval(Highest, Claimed);
-    for (const std::string& entry : WorkFolder.PassedBy())
+    std::vector<std::string> strays;
+    const Esito claimed = Claims.Claim({Highest, RedoOnly}, Claimed, strays);
+    for (const std::string& entry : strays)
         if (Owner != nullptr)
             Owner->ReportNotice(("Attenzione: " + entry + "; nessuna esecuzione l'ha fatto, va tolto a mano.").c_str());
-    GoalReached = claimed.code() == Esito::Codice::Reached && Highest < LastSievableMarker();
-    if (GoalReached)
+    GoalReached = claimed.code() == Esito::Codice::Reached && (Highest < LastSievableMarker() || RedoOnly);
+    Pending = claimed.code() == Esito::Codice::Pending;
+    if (GoalReached || Pending)
         return false;
     if (!claimed.ok()) {
         Complain(claimed.text() + "; nessun intervallo richiesto.");
         return false;
     }
-    LastClaimed = Claimed.Marker;
+    LastClaimed = Claimed.Interval.marker();
     Esito status = PrimesReady ? Esito() : Bootstrap();
     // The bootstrap has done the first interval.
     if (status.ok() && !(LastClaimed == numero(0))) {
@@ -85,7 +76,7 @@ bool Crivello::Complete(FileNuovo& file)
     try {
         Esito status = WorkFolder.PutInPlace(file);
         if (status.ok())
-            status = WorkFolder.Finish(Claimed);
+            status = Claims.Finish(Claimed);
         if (status.ok())
             return true;
         Claimed = Prenotazione();
@@ -114,18 +105,20 @@ Esito Crivello::Bootstrap()
 {
     PrimesReady = true;
     if (LastClaimed >= numero(IntervalSize)) {
-        const bool firstMillionOwed = WorkFolder.WaitForFirstMillion();
         WorkFolder.ReadPrimeFile(numero(0), Primes, PrimesTail);
         // A missing, short or damaged file must not make a page sieve with
-        // too few primes: the primes are then computed here, and stored
-        // whole unless the run that owes the first million will store them.
+        // too few primes, nor the run wait for another that may be stopped
+        // while it computes the first million: the primes are then computed
+        // here, and stored whole unless a run holds the first million and
+        // stores them itself.
         const numero needed = (LastClaimed + numero(RunReach)).squareRoot();
         if (!PrimesCover(needed)) {
             FreeList(Primes);
             Primes = PrimesTail = nullptr;
             ComputePrimes(numero(IntervalSize), false);
-            if (const Esito stored = firstMillionOwed ? Esito() : WorkFolder.WriteListFile(numero(0), Primes, true);
-                !stored.ok())
+            VoceCartella record;
+            const bool owed = Claims.Files().Look(Intervallo().record(), record).code() != Esito::Codice::NotFound;
+            if (const Esito stored = owed ? Esito() : WorkFolder.WriteListFile(numero(0), Primes, true); !stored.ok())
                 Complain(stored.text() + "; i numeri primi sono stati calcolati di nuovo.");
         }
         return Esito();
@@ -145,13 +138,19 @@ void Crivello::ReleaseLists()
     Primes = PrimesTail = NonPrimes = NonPrimesTail = nullptr;
 }
 
-Esito StartFolder(SistemaFile*& files)
+Esito StartFolder(Prenotazioni*& claims)
 {
-    static std::unique_ptr<SistemaFile> opened;
+    // Never destroyed: runs may still work in it while the process ends.
+    static Prenotazioni* opened = nullptr;
     static Esito status;
     static std::once_flag once;
-    std::call_once(once, [] { status = OpenFolder(".", opened); });
-    files = opened.get();
+    std::call_once(once, [] {
+        std::unique_ptr<SistemaFile> files;
+        status = OpenFolder(".", files);
+        if (status.ok())
+            opened = new Prenotazioni(*files.release());
+    });
+    claims = opened;
     return status.ok() ? status : Esito::failure("impossibile aprire la cartella di lavoro", status);
 }
 
@@ -162,14 +161,14 @@ void WorkerEntry(void* owner)
         if (runOwner != nullptr)
             runOwner->ReportFailure(("Errore: " + why + "; nessun intervallo richiesto.").c_str());
     };
-    SistemaFile* files = nullptr;
+    Prenotazioni* claims = nullptr;
     Crivello* engine = nullptr;
     try {
-        if (const Esito opened = StartFolder(files); !opened.ok()) {
+        if (const Esito opened = StartFolder(claims); !opened.ok()) {
             failed(opened.text());
             return;
         }
-        engine = new Crivello(*files);
+        engine = new Crivello(*claims);
     } catch (const std::bad_alloc&) {
         failed("memoria insufficiente");
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "claims/prenotazioni.h"
 #include "folder/cartella.h"
 #include "lists/element.h"
 #include "numero.h"
@@ -25,17 +26,26 @@ public:
     numero IntervalEnd;
     Proprietario* Owner = nullptr;
     numero Progress;
-    Cartella WorkFolder;
+    // The claims of the process's runs in the folder, and its files.
+    Prenotazioni& Claims;
+    Cartella& WorkFolder;
     // The interval this run holds while it works.
     Prenotazione Claimed;
     // The highest marker whose next interval the run may claim: the sieve's
     // reach, or a goal that a batch sets lower.
     numero Highest = LastSievableMarker();
+    // Only an interval left to do again, as a repair asks.
+    bool RedoOnly = false;
     // The run claimed nothing, as no interval is left up to a goal below the
-    // sieve's reach: no failure, and nothing said to the owner.
+    // sieve's reach, or none to do again: no failure, and nothing said to
+    // the owner.
     bool GoalReached = false;
+    // The run claimed nothing yet: intervals up to the goal are held by runs
+    // that nobody can tell alive or gone so far. A claim a while later
+    // tells.
+    bool Pending = false;
 
-    explicit Crivello(SistemaFile& files) : WorkFolder(files) {}
+    explicit Crivello(Prenotazioni& claims) : Claims(claims), WorkFolder(claims.Folder()) {}
     ~Crivello() { ReleaseLists(); }
     Crivello(const Crivello&) = delete;
     Crivello& operator=(const Crivello&) = delete;
@@ -72,9 +82,10 @@ private:
     void ReleaseLists();
 };
 
-// The folder the process was started in, opened at the first call for all
-// of its runs, wherever the process's current folder goes afterwards.
-Esito StartFolder(SistemaFile*& files);
+// The claims of the process's runs in the folder it was started in, opened
+// at the first call for all of them, wherever the process's current folder
+// goes afterwards.
+Esito StartFolder(Prenotazioni*& claims);
 
 // Thread entry of a worker run in the folder the process was started in;
 // the argument is the run's Proprietario.

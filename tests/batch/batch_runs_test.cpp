@@ -2,6 +2,7 @@
 // display, in the folder it is started in, checked against primesieve.
 
 #include "expected_folder.h"
+#include "engine_claims.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "folder_changes.h"
@@ -12,6 +13,7 @@
 #include "written_markers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -32,7 +34,7 @@ std::vector<std::uint64_t> UnfinishedIntervals()
 {
     std::vector<std::uint64_t> markers;
     const std::regex record("intervallo-([0-9]+)-[0-9]+\\.in-corso");
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    for (const auto& entry : std::filesystem::directory_iterator("in-corso")) {
         const std::string name = entry.path().filename().string();
         if (std::smatch match; std::regex_match(name, match, record))
             markers.push_back(std::stoull(match[1]) - 1);
@@ -103,11 +105,40 @@ TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
     EXPECT_EQ(FileNames(), std::vector<std::string>());
 }
 
+// The program's calls on names that match held while a file stands, as a
+// file system that stops answering holds them, for as long as the object
+// lives.
+class HeldCalls {
+public:
+    HeldCalls(const std::string& call, const std::string& pattern)
+        : Release(std::filesystem::temp_directory_path() / ("zorlanda-held-" + std::to_string(getpid())))
+    {
+        WriteFileBytes(Release.string(), "");
+        setenv("LD_PRELOAD", SHIM_PATH, 1);
+        // The sanitizer's runtime comes first in the program itself.
+        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        setenv("ZORLANDA_HOLD", (call + ":" + pattern).c_str(), 1);
+        setenv("ZORLANDA_HOLD_WHILE", Release.c_str(), 1);
+    }
+    ~HeldCalls()
+    {
+        Let();
+        for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "ZORLANDA_HOLD", "ZORLANDA_HOLD_WHILE"})
+            unsetenv(name);
+    }
+    // The calls held so far go on, and no other is held.
+    void Let() { std::filesystem::remove(Release); }
+
+private:
+    const std::filesystem::path Release;
+};
+
 // Interrupted once, by Ctrl+C or by SIGTERM as a service stop or a
 // scheduler's time limit sends it, a batch claims nothing more and lets the
-// runs in flight finish; twice, it ends at once. Its runs here hold their
-// intervals and wait for the first million, which this test holds as a live
-// run would, so that they are in flight for as long as the test needs. Every
+// runs in flight finish; twice, it ends at once. Its runs here are held as
+// they put their files in place, as a disk or a server that does not answer
+// holds them, so that they are in flight for as long as the test needs: each
+// of its threads has one file on its way and the next interval sieved. Every
 // file is whole afterwards, and a later batch completes the folder.
 TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
 {
@@ -140,19 +171,24 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         {"SIGINT then SIGTERM", SIGINT, InterruptedBySigterm, 2, "un altro Ctrl+C esce subito", count, SIGTERM},
     };
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
-    const std::uint64_t marker = (runs + 1) * IntervalSize;
+    // Two intervals in flight for each thread after the first million.
+    const std::uint64_t marker = (2 * runs + 1) * IntervalSize;
     for (const auto& [name, signal, status, interrupts, again, limit, then] : cases) {
         SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s) to a batch given " +
                      limit[0]);
         Empty();
-        Cartella folder(Files());
-        auto firstMillion = std::make_unique<Prenotazione>();
-        ASSERT_TRUE(folder.ClaimInterval(numero(10000, 0), *firstMillion).ok());
+        WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+        WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
 
+        auto held = std::make_unique<HeldCalls>("rename", "Zorlanda*.txt");
         FolderChanges changes;
         ProgramChild batch({limit[0], limit[1], "--paralleli", std::to_string(runs)});
-        ASSERT_TRUE(changes.WaitUntil([&] { return FileBytes("ultimo.txt") == std::to_string(marker); },
-                                      ProgramChild::GiveUp))
+        ASSERT_TRUE(changes.WaitUntil(
+            [&] {
+                return FileBytes("ultimo.txt") == std::to_string(marker) && UnfinishedIntervals().size() == 2 * runs;
+            },
+            ProgramChild::GiveUp))
             << "the batch's " << runs << " runs have not claimed the intervals up to " << marker << " within "
             << ProgramChild::GiveUp.count() << " s; the marker is at " << FileBytes("ultimo.txt") << "\n"
             << batch.Err;
@@ -165,33 +201,23 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         if (interrupts == 2)
             batch.Signal(then != 0 ? then : signal);
         else
-            firstMillion.reset();
+            held->Let();
         EXPECT_EQ(batch.Wait(), status) << batch.Err;
-        firstMillion.reset();
+        held.reset();
         EXPECT_NE(batch.Err.find(again), std::string::npos) << batch.Err;
         EXPECT_NE(batch.Err.find("Interrotto. Intervalli scritti: "), std::string::npos) << batch.Err;
 
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker)) << "nothing claimed after the interrupt";
         std::vector<std::uint64_t> unfinished = UnfinishedIntervals();
-        std::sort(unfinished.begin(), unfinished.end());
         if (interrupts == 1) {
-            EXPECT_EQ(unfinished, std::vector<std::uint64_t>{0}) << "the runs in flight finish";
-            // Besides the test's own record: the marker and the runs' files,
-            // no record and no temporary.
-            std::vector<std::string> left = {ClaimRecordName(numero(0)), "ultimo.txt", "ultimo.txt.lock"};
-            for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize) {
-                ExpectIntervalFile(m);
-                left.push_back("Zorlanda" + std::to_string(m + 1) + ".txt");
-            }
-            std::sort(left.begin(), left.end());
-            EXPECT_EQ(FileNames(), left);
-        } else {
-            EXPECT_EQ(unfinished.size(), runs + 1) << "the runs in flight are cut off";
-            EXPECT_NE(batch.Err.find("Interrotto subito"), std::string::npos) << batch.Err;
-            for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
-                EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(m + 1) + ".txt"));
+            EXPECT_TRUE(unfinished.empty()) << "the runs in flight finish";
+            ExpectFolderComplete(marker);
+            continue;
         }
-
+        EXPECT_EQ(unfinished.size(), 2 * runs) << "the runs in flight are cut off";
+        EXPECT_NE(batch.Err.find("Interrotto subito"), std::string::npos) << batch.Err;
+        for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
+            EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(m + 1) + ".txt"));
         ProgramChild later({"--intervalli", std::to_string(unfinished.size() + 1)});
         EXPECT_EQ(later.Wait(), 0) << later.Err;
         ExpectFolderComplete(marker + IntervalSize);

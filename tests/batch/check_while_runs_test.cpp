@@ -1,6 +1,7 @@
 // A check made while runs claim intervals in the same folder: an interval
 // claimed while the folder is read is in flight, never a gap.
 
+#include "engine_claims.h"
 #include "faulty_file_system.h"
 #include "folder/cartella.h"
 #include "folder_check.h"
@@ -29,12 +30,13 @@ public:
         const Esito listed = FaultyFileSystem::ListWithSizes(folder, entries);
         if (!Claimed) {
             Claimed = true;
-            EXPECT_TRUE(Cartella(Real()).ClaimInterval(LastSievableMarker(), Live).ok());
+            EXPECT_TRUE(ClaimNext(Claims, Live).ok());
         }
         return listed;
     }
 
     bool Claimed = false;
+    Prenotazioni Claims{Real()};
     Prenotazione Live;
 };
 
@@ -48,7 +50,9 @@ TEST_F(CheckWhileRuns, IntervalClaimedWhileTheFolderIsReadIsNoGap)
     ASSERT_TRUE(CheckFolder(files, 1, report).ok());
     ASSERT_TRUE(files.Claimed);
     EXPECT_TRUE(report.State.Gaps.empty()) << ReportText(report);
-    EXPECT_TRUE(report.Sound()) << ReportText(report);
+    // In flight, which the check says so: neither sound yet, nor faulty.
+    EXPECT_TRUE(report.Busy()) << ReportText(report);
+    EXPECT_EQ(report.State.InFlight.size(), 1u) << ReportText(report);
 }
 
 }  // namespace

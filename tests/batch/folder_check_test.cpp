@@ -3,12 +3,14 @@
 // the folder as complete runs leave it.
 
 #include "folder/cartella.h"
+#include "engine_claims.h"
 #include "folder/file_names.h"
-#include "folder/scheda_prenotazione.h"
+#include "claims/scheda_prenotazione.h"
 #include "oracle.h"
 #include "program_child.h"
 #include "run/crivello.h"
 #include "sizes/sizes.h"
+#include "folder_snapshot.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +56,13 @@ void WriteSoundFolder(std::uint64_t upTo = marker)
         WriteFileBytes(name, bytes);
 }
 
-// As complete runs leave the folder: the sound files, the claims' lock, and
-// nothing else.
+// As complete runs leave the folder: the sound files, the records' folder
+// empty, and nothing else but the marker's lock, which whoever moves the
+// marker makes.
 void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
 {
-    std::vector<std::string> expected = {"ultimo.txt.lock"};
+    std::vector<std::string> expected = {"in-corso"};
+    EXPECT_TRUE(std::filesystem::is_empty("in-corso")) << what;
     for (const auto& [name, bytes] : SoundFiles(upTo)) {
         EXPECT_TRUE(SameFileBytes(name, bytes)) << what << ": " << name;
         expected.push_back(name);
@@ -66,19 +70,10 @@ void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
         names.push_back(entry.path().filename().string());
+    std::erase(names, "ultimo.txt.lock");
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected) << what;
-}
-
-// Every entry with its size and time of change: what writing would alter.
-std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> Snapshot()
-{
-    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> entries;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        entries[entry.path().filename().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
-                                                     entry.last_write_time()};
-    return entries;
 }
 
 TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
@@ -233,9 +228,8 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
     }
 }
 
-// A marker lost, or set back, while the list files stand past it: the next
-// runs would start again from 0, or do those intervals again. The check
-// says so; the repair puts the marker where the files end.
+// A marker lost, or set back, while the list files stand past it: the check
+// says so, and the repair puts the marker where the files end.
 TEST_F(FolderCheck, MarkerBehindTheFilesIsNamedAndRestored)
 {
     const struct {
@@ -244,9 +238,9 @@ TEST_F(FolderCheck, MarkerBehindTheFilesIsNamedAndRestored)
         std::string said;
     } cases[] = {
         {"lost", [] { std::filesystem::remove("ultimo.txt"); },
-         "La cartella ha intervalli fino a 3000000: senza ultimo.txt le prossime esecuzioni ricomincerebbero da 0."},
+         "La cartella ha intervalli fino a 3000000, ma ultimo.txt manca: --ripara lo riscrive."},
         {"set back", [] { WriteFileBytes("ultimo.txt", std::to_string(IntervalSize)); },
-         "ultimo.txt segna 1000000, ma la cartella ha intervalli fino a 3000000: le prossime esecuzioni li rifarebbero."},
+         "ultimo.txt segna 1000000, ma la cartella ha intervalli fino a 3000000: --ripara lo porta avanti."},
         {"lost, a file missing below the others", [] {
              std::filesystem::remove("ultimo.txt");
              std::filesystem::remove("Zorlanda1000001.txt");
@@ -307,10 +301,10 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
     } held[] = {
         {"a new interval", false,
          "File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 1, da rifare: 0.\n"
-         "In corso: l'intervallo 3000001  -  4000000 (intervallo-3000001-4000000.in-corso)"},
+         "In corso: l'intervallo 3000001  -  4000000 (in-corso/intervallo-3000001-4000000.in-corso)"},
         {"an interval taken over", true,
          "File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 1, da rifare: 0.\n"
-         "In corso: l'intervallo 2000001  -  3000000 (intervallo-2000001-3000000.1.in-corso)"},
+         "In corso: l'intervallo 2000001  -  3000000 (in-corso/intervallo-2000001-3000000.1.in-corso)"},
     };
     for (const auto& c : held) {
         WriteSoundFolder();
@@ -319,12 +313,14 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
             WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
         }
         // A run of this process holds the interval while it lives.
-        Cartella folder(Files());
+        Prenotazioni folder(Files());
         Prenotazione live;
-        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok()) << c.held;
+        ASSERT_TRUE(ClaimNext(folder, live, LastSievableMarker()).ok()) << c.held;
+        // In flight: no fault, but no sound folder yet either.
         ProgramChild check({"--verifica"});
-        EXPECT_EQ(check.Wait(), 0) << c.held << "\n" << check.Out << check.Err;
+        EXPECT_EQ(check.Wait(), 3) << c.held << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find(c.said), std::string::npos) << c.held << "\n" << check.Out;
+        EXPECT_EQ(check.Out.find("La cartella è integra."), std::string::npos) << c.held << "\n" << check.Out;
         ASSERT_TRUE(folder.Finish(live).ok());
     }
     WriteSoundFolder();
@@ -342,7 +338,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         ASSERT_TRUE(Files().OpenForUpdate(name, false, held).ok());
         ASSERT_TRUE(held->Lock(false).ok());
         ProgramChild check({"--verifica"});
-        EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
+        EXPECT_EQ(check.Wait(), 3) << check.Out << check.Err;
         EXPECT_NE(check.Out.find("in corso: 1, da rifare: 0."), std::string::npos) << check.Out;
         std::filesystem::remove(name);
     }
@@ -354,12 +350,12 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         std::vector<std::pair<std::uint64_t, std::string>> generations;
         const char* record;
     } left[] = {
-        {"marked to be done again", {{0, LeftRecordText()}}, "intervallo-2000001-3000000.in-corso"},
-        {"held by a process that is gone", {{0, RecordText(gone)}}, "intervallo-2000001-3000000.in-corso"},
+        {"marked to be done again", {{0, LeftRecordText()}}, "in-corso/intervallo-2000001-3000000.in-corso"},
+        {"held by a process that is gone", {{0, RecordText(gone)}}, "in-corso/intervallo-2000001-3000000.in-corso"},
         // Below the highest generation, even a record that names this live
         // process stands for nothing.
         {"taken over three times, then left", {{0, RecordText(me)}, {3, LeftRecordText()}},
-         "intervallo-2000001-3000000.3.in-corso"},
+         "in-corso/intervallo-2000001-3000000.3.in-corso"},
     };
     for (const auto& [what, generations, record] : left) {
         Empty();

@@ -23,11 +23,11 @@ std::vector<std::uint64_t> Pairs(const std::vector<TrattoNumeri>& ranges)
     return ends;
 }
 
-std::vector<std::uint64_t> Values(const std::vector<numero>& numbers)
+std::vector<std::uint64_t> Values(const std::vector<Rifacimento>& intervals)
 {
     std::vector<std::uint64_t> values;
-    for (const numero& n : numbers)
-        values.push_back(Exact(n));
+    for (const Rifacimento& redo : intervals)
+        values.push_back(Exact(redo.Interval.marker()));
     return values;
 }
 
@@ -74,11 +74,19 @@ TEST(Gaps, AreTheNumbersNoFileHoldsAndTheIntervalsToRedo)
 TEST(Gaps, AndDamagedFilesAreRedoneOnceEach)
 {
     RapportoCartella report;
-    report.Damaged = {{ListFileName(numero(0), false), "troppo corto", 0},
-                      {ListFileName(numero(0), true), "manca", 0},
-                      {ListFileName(Number(5 * interval + 1), false), "contiene la lista 2 volte", 5 * interval}};
+    const ImprontaFile damaged{1, 2, 3, {}};
+    report.Damaged = {{ListFileName(numero(0), false), "troppo corto", Intervallo(), damaged},
+                      {ListFileName(numero(0), true), "manca", Intervallo(), std::nullopt},
+                      {ListFileName(Number(5 * interval + 1), false), "contiene la lista 2 volte",
+                       Intervallo(Number(5 * interval)), damaged}};
     report.State.Gaps = {{2 * interval + 1, 4 * interval}};
-    EXPECT_EQ(Values(report.Redo()), (std::vector<std::uint64_t>{0, 2 * interval, 3 * interval, 5 * interval}));
+    const std::vector<Rifacimento> redo = report.Redo();
+    EXPECT_EQ(Values(redo), (std::vector<std::uint64_t>{0, 2 * interval, 3 * interval, 5 * interval}));
+    // Each as the check found its file: none for a gap, the file's state for
+    // a damaged one, so that a repair leaves what a run did meanwhile.
+    EXPECT_EQ(redo[0].Found, damaged);
+    EXPECT_EQ(redo[1].Found, std::nullopt);
+    EXPECT_EQ(redo[3].Found, damaged);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is reached already; checked against primesieve.
 
 #include "expected_folder.h"
+#include "engine_claims.h"
 #include "folder/cartella.h"
 #include "oracle.h"
 #include "program_child.h"
@@ -82,7 +83,7 @@ TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.redo != 0) {
-            ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
+            ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero::fromUnsigned(c.redo))).ok());
         }
         ProgramChild batch(c.arguments);
         EXPECT_EQ(batch.Wait(), 0) << batch.Err;

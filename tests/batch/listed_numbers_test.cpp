@@ -4,11 +4,13 @@
 // answer at all. Neither writes anything.
 
 #include "environment.h"
+#include "engine_claims.h"
 #include "expected_folder.h"
 #include "folder/cartella.h"
 #include "oracle.h"
 #include "program_child.h"
 #include "sizes/sizes.h"
+#include "folder_snapshot.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +28,6 @@ namespace {
 using ListedNumbers = WorkingFolder;
 
 constexpr std::uint64_t marker = 4 * IntervalSize;
-
-std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> Entries()
-{
-    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> entries;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        entries[entry.path().filename().string()] = {entry.file_size(), entry.last_write_time()};
-    return entries;
-}
 
 std::string Answer(std::uint64_t n)
 {
@@ -65,7 +59,7 @@ std::vector<std::uint64_t> EdgeNumbers()
 TEST_F(ListedNumbers, LookupAnswersAsPrimesieveDoes)
 {
     WriteCompleteFolder(marker);
-    const auto before = Entries();
+    const auto before = Snapshot();
     std::vector<std::uint64_t> numbers = EdgeNumbers();
     // ZORLANDA_SEED draws again the numbers of the seed that a failure names.
     const std::uint64_t seed = FromEnvironment("ZORLANDA_SEED", std::random_device()());
@@ -80,13 +74,13 @@ TEST_F(ListedNumbers, LookupAnswersAsPrimesieveDoes)
         EXPECT_EQ(lookup.Out, Answer(n));
         EXPECT_EQ(lookup.Err, "") << n;
     }
-    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(ListedNumbers, CountGivesPrimesievesFigures)
 {
     WriteCompleteFolder(marker);
-    const auto before = Entries();
+    const auto before = Snapshot();
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {
         {0, marker}, {0, 0}, {0, 1}, {1, 2}, {2, 2}, {4, 4}, {IntervalSize, IntervalSize + 1},
         {IntervalSize + 1, 2 * IntervalSize}, {999000, 3001000}, {marker, marker},
@@ -107,7 +101,7 @@ TEST_F(ListedNumbers, CountGivesPrimesievesFigures)
             EXPECT_EQ(count.Out, Summary(a, b));
             EXPECT_EQ(count.Err, "");
         }
-    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(ListedNumbers, CountPerIntervalIsATableOfPrimesievesFigures)
@@ -147,7 +141,7 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
          [&] { std::filesystem::copy_file("Zorlanda3000001.txt", damaged, std::filesystem::copy_options::overwrite_existing); },
          damaged + ": sbagliato dal byte 1 (riga 1): i numeri non sono quelli del crivello; --ripara lo rifà.\n"},
         {"an interval left to redo",
-         [&] { ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero(2 * IntervalSize)).ok()); },
+         [&] { ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero(2 * IntervalSize))).ok()); },
          "l'intervallo 2000001  -  3000000 è da rifare: --ripara lo rifà.\n"},
         {"an interval not yet claimed",
          [&] {
@@ -161,7 +155,7 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
         Empty();
         WriteCompleteFolder(marker);
         c.make();
-        const auto before = Entries();
+        const auto before = Snapshot();
         ProgramChild lookup({"--cerca", "2500000"});
         EXPECT_EQ(lookup.Wait(), 1) << c.what;
         EXPECT_EQ(lookup.Out, "") << c.what;
@@ -170,17 +164,17 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
         EXPECT_EQ(count.Wait(), 1) << c.what;
         EXPECT_EQ(count.Out, "") << c.what;
         EXPECT_NE(count.Err.find(c.error.substr(0, c.error.find(';'))), std::string::npos) << c.what << "\n" << count.Err;
-        EXPECT_EQ(Entries(), before) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
     }
 }
 
 TEST_F(ListedNumbers, IntervalInFlightGivesNoAnswer)
 {
     WriteCompleteFolder(marker);
-    Cartella folder(Files());
+    Prenotazioni folder(Files());
     Prenotazione live;
-    ASSERT_TRUE(folder.ClaimInterval(numero(9 * IntervalSize), live).ok());
-    ASSERT_EQ(live.Marker, numero(marker));
+    ASSERT_TRUE(ClaimNext(folder, live, numero(9 * IntervalSize)).ok());
+    ASSERT_EQ(live.Interval.marker(), numero(marker));
     ProgramChild lookup({"--cerca", std::to_string(marker + 1)});
     EXPECT_EQ(lookup.Wait(), 1);
     EXPECT_EQ(lookup.Err, "Errore: nessun file dice se 4000001 è primo: l'intervallo 4000001  -  5000000 è in corso: il "

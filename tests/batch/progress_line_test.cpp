@@ -23,6 +23,12 @@ numero Number(std::uint64_t v)
     return numero(static_cast<int>(v / numero::LimbBase), static_cast<int>(v % numero::LimbBase));
 }
 
+// The interval after the marker.
+Intervallo At(std::uint64_t marker)
+{
+    return Intervallo(Number(marker));
+}
+
 TEST(ProgressLine, SaysWhereTheBatchStands)
 {
     const std::uint64_t interval = IntervalSize;
@@ -33,18 +39,18 @@ TEST(ProgressLine, SaysWhereTheBatchStands)
     } cases[] = {
         {"just started", {0, 20, false, 0, {}}, "0/20 intervalli | nessuno in corso | --/s | mancano --"},
         {"the first million, named as the progress window names it",
-         {0, 20, false, 2, {{0, 0.5}}},
+         {0, 20, false, 2, {{At(0), 0.5}}},
          "0/20 intervalli | " + Span(0, interval) + ": 50% | 0,25/s | mancano 0:01:18"},
         {"the lowest of three in flight",
-         {3, 20, false, 4, {{5 * interval, 0.9}, {4 * interval, 0.45}, {6 * interval, 0.05}}},
+         {3, 20, false, 4, {{At(5 * interval), 0.9}, {At(4 * interval), 0.45}, {At(6 * interval), 0.05}}},
          "3/20 intervalli | " + Span(4 * interval + 1, 5 * interval) + ": 45% (+2) | 1,10/s | mancano 0:00:15"},
-        {"writing its file", {1, 2, false, 1, {{interval, 1.0}}},
+        {"writing its file", {1, 2, false, 1, {{At(interval), 1.0}}},
          "1/2 intervalli | " + Span(interval + 1, 2 * interval) + ": in scrittura | 2,00/s | mancano 0:00:00"},
         {"interrupted, two finishing",
-         {3, 301, true, 2, {{5 * interval, 0.5}, {4 * interval, 0.5}}},
+         {3, 301, true, 2, {{At(5 * interval), 0.5}, {At(4 * interval), 0.5}}},
          "3/301 intervalli | in chiusura: finiscono 2 intervalli in corso | 2,00/s | mancano 0:00:01"},
         {"interrupted, one finishing",
-         {3, 301, true, 2, {{4 * interval, 0.75}}},
+         {3, 301, true, 2, {{At(4 * interval), 0.75}}},
          "3/301 intervalli | in chiusura: finisce 1 intervallo in corso | 1,88/s | mancano 0:00:01"},
         {"interrupted, none left", {3, 301, true, 2, {}}, "3/301 intervalli | in chiusura | 1,50/s | mancano 0:00:00"},
     };
@@ -87,15 +93,15 @@ TEST(ProgressLine, NamesTheIntervalARunReports)
 
 TEST(ProgressLine, FitsTheTerminal)
 {
-    const CifreLotto figures{3, 20, false, 4, {{4 * IntervalSize, 0.45}}};
+    const CifreLotto figures{3, 20, false, 4, {{At(4 * IntervalSize), 0.45}}};
     const std::string whole = "3/20 intervalli | " + Span(4 * IntervalSize + 1, 5 * IntervalSize);
     EXPECT_EQ(ProgressLine(figures, 30), whole.substr(0, 30));
 }
 
 TEST(ProgressLine, WrittenAndSummaryLines)
 {
-    EXPECT_EQ(WrittenLine(0, 1, 3), "Scritto l'intervallo " + Span(0, IntervalSize) + " (1 di 3).");
-    EXPECT_EQ(WrittenLine(41 * IntervalSize, 2, 3),
+    EXPECT_EQ(WrittenLine(At(0), 1, 3), "Scritto l'intervallo " + Span(0, IntervalSize) + " (1 di 3).");
+    EXPECT_EQ(WrittenLine(At(41 * IntervalSize), 2, 3),
               "Scritto l'intervallo " + Span(41 * IntervalSize + 1, 42 * IntervalSize) + " (2 di 3).");
     EXPECT_EQ(SummaryLine(3, 3, 1.5, false), "Intervalli scritti: 3 su 3 in 1,5 s (2,00 al secondo).");
     EXPECT_EQ(SummaryLine(29, 301, 10, true),

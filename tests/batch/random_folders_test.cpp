@@ -5,12 +5,13 @@
 // folder as complete runs leave it, byte for byte.
 
 #include "engine_lists.h"
+#include "engine_claims.h"
 #include "environment.h"
 #include "expected_folder.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/regola_proprietario.h"
-#include "folder/scheda_prenotazione.h"
+#include "claims/regola_titolare.h"
+#include "claims/scheda_prenotazione.h"
 #include "folder_check.h"
 #include "oracle.h"
 #include "process_identities.h"
@@ -35,7 +36,9 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t interval = IntervalSize;
 
-// What a record's text and stamp make of its interval.
+// What a record's text and stamp make of its interval. The stamp, old or
+// recent, is no rule's: only watching a record of another machine or boot
+// for the lease tells its run gone, which one look never does.
 enum class Tipo { Left, EndedHere, LiveHere, EarlierBootOld, EarlierBootRecent, ElsewhereOld, ElsewhereFresh, Blank,
                   Garbled, Folder };
 constexpr int Kinds = 10;
@@ -45,15 +48,14 @@ enum class Giudizio { ToRedo, InFlight, InTheWay };
 Giudizio Meaning(Tipo kind)
 {
     switch (kind) {
-    case Tipo::LiveHere:
-    case Tipo::EarlierBootRecent:
-    case Tipo::ElsewhereFresh:
-        return Giudizio::InFlight;
+    case Tipo::Left:
+    case Tipo::EndedHere:
+        return Giudizio::ToRedo;
     case Tipo::Garbled:
     case Tipo::Folder:
         return Giudizio::InTheWay;
     default:
-        return Giudizio::ToRedo;
+        return Giudizio::InFlight;
     }
 }
 
@@ -70,11 +72,9 @@ struct Piano {
     // Entries that the user removes by hand, for the check to name.
     std::vector<std::string> UserRemoves;
     std::vector<std::string> DeadTemporaries;
-    // Files on their way whose writer may still be at work: they stay until
-    // the lease has run out.
-    std::vector<std::string> LiveTemporaries;
     // Runs in flight, to end before the last repair: live here, by their
-    // interval, and elsewhere or after a boot, by their record.
+    // interval, and elsewhere or after a boot, by their record, which they
+    // leave to do again.
     std::set<std::uint64_t> LiveHere;
     std::vector<std::string> Leased;
     // Where complete runs would leave the marker.
@@ -105,7 +105,7 @@ public:
         std::uint64_t highest = 0;
         for (std::uint64_t i = 0; i <= intervals; ++i) {
             const std::uint64_t m = i * interval;
-            const std::string file = IntervalFileName(m);
+            const std::string file = Intervallo::afterMarker(m).listFile();
             const bool written = i < intervals;
             int choice = static_cast<int>(Between(0, 9));
             if ((choice == 4 && i == 0 && markerFate == 1) || ((choice == 5 || choice == 6) && i == 0) ||
@@ -153,7 +153,7 @@ public:
                                          : kind == Tipo::Garbled        ? std::string("qualcosa\n")
                                                                         : std::string();
                 if (kind == Tipo::Folder)
-                    fs::create_directory(record);
+                    fs::create_directories(record);
                 else
                     WriteFileBytes(record, text);
                 if (kind == Tipo::EarlierBootOld || kind == Tipo::ElsewhereOld || kind == Tipo::Blank)
@@ -180,23 +180,33 @@ public:
             }
         }
         if (Between(0, 2) == 0) {
-            const std::string name = TemporaryName(IntervalFileName(interval), WriterMark(endedProcess));
+            const std::string name = TemporaryName(Intervallo::afterMarker(interval).listFile(), WriterMark(endedProcess));
             WriteFileBytes(name, "4\t6\t");
             Plan.DeadTemporaries.push_back(name);
             Note("a dead writer's file on its way");
         }
         if (Between(0, 2) == 0) {
-            const std::string name = IntervalFileName(interval) + ".nuovo-abc123";
+            const std::string name = "in-corso/" + Intervallo::afterMarker(interval).listFile() + ".nuovo-abc123";
             WriteFileBytes(name, "4\t6\t");
             Age(name);
-            Plan.DeadTemporaries.push_back(name);
-            Note("an old file on its way that names no writer");
+            Plan.UserRemoves.push_back(name);
+            Note("a file on its way that names no writer");
         }
         if (Between(0, 2) == 0) {
-            const std::string name = IntervalFileName(interval) + ".nuovo-def456";
+            const std::string name = Intervallo::afterMarker(interval).listFile() + ".nuovo-" +
+                                     WriterMark(endedProcess) + "-def456";
             WriteFileBytes(name, "4\t6\t");
-            Plan.LiveTemporaries.push_back(name);
-            Note("a new file on its way that names no writer");
+            Plan.DeadTemporaries.push_back(name);
+            Note("a dead writer's file on its way where an earlier version wrote it");
+        }
+        if (Between(0, 2) == 0) {
+            const std::string name = ClaimRecordName(numero(interval));
+            const std::string top = fs::path(name).filename().string();
+            if (!fs::exists(top)) {
+                WriteFileBytes(top, ended);
+                Plan.UserRemoves.push_back(top);
+                Note("a record where an earlier version wrote it");
+            }
         }
         if (Between(0, 2) == 0) {
             const std::vector<std::string> strays = {"Zorlanda01.txt", "numeriPrimi3.txt",
@@ -208,8 +218,8 @@ public:
             Note("a stray " + name);
         }
         if (Between(0, 3) == 0) {
-            EXPECT_EQ(mkfifo(ClaimLockFileName().c_str(), 0666), 0);
-            Plan.UserRemoves.push_back(ClaimLockFileName());
+            EXPECT_EQ(mkfifo(MarkerLockFileName().c_str(), 0666), 0);
+            Plan.UserRemoves.push_back(MarkerLockFileName());
             Note("a FIFO for the claims' lock");
         }
         std::uint64_t markerNow = marker;
@@ -242,7 +252,7 @@ std::set<std::uint64_t> Markers(const std::vector<IntervalloRegistrato>& interva
 {
     std::set<std::uint64_t> markers;
     for (const IntervalloRegistrato& i : intervals)
-        markers.insert(i.Marker);
+        markers.insert(Exact(i.Interval.marker()));
     return markers;
 }
 
@@ -253,34 +263,32 @@ bool Names(const std::vector<std::string>& lines, const std::string& name)
 
 // The claims of a run, one after another: those that take an interval left
 // behind are held and let go together; the first that claims a new one is
-// undone, as if it never was, and ends them, as does a claim that cannot
-// get past a live run.
+// undone, as if it never was, and ends them.
 std::set<std::uint64_t> TakenOver(SistemaFile& files, std::vector<std::string>& passedBy)
 {
-    Cartella folder(files);
+    Prenotazioni folder(files);
     std::vector<Prenotazione> held;
     std::set<std::uint64_t> taken;
     for (bool first = true;; first = false) {
         const bool hadMarker = fs::exists("ultimo.txt");
         const std::string marker = hadMarker ? FileBytes("ultimo.txt") : std::string();
         Prenotazione claim;
-        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
-        // A marker set back behind a live run holds the claims up until
-        // the repair moves it.
-        EXPECT_TRUE(claimed.ok() || claimed.text().find("rimasto indietro") != std::string::npos) << claimed.text();
+        std::vector<std::string> strays;
+        const Esito claimed = ClaimNext(folder, claim, LastSievableMarker(), &strays);
+        EXPECT_TRUE(claimed.ok()) << claimed.text();
         if (first)
-            passedBy = folder.PassedBy();
+            passedBy = strays;
         if (!claimed.ok())
             break;
         if (!claim.Redone) {
-            fs::remove(ClaimRecordName(claim.Marker));
+            fs::remove(ClaimRecordName(claim.Interval.marker()));
             if (hadMarker)
                 WriteFileBytes("ultimo.txt", marker);
             else
                 fs::remove("ultimo.txt");
             break;
         }
-        taken.insert(Exact(claim.Marker));
+        taken.insert(Exact(claim.Interval.marker()));
         held.push_back(std::move(claim));
     }
     return taken;
@@ -304,28 +312,28 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         EXPECT_EQ(Markers(state.ToRedo), plan.ToRedo) << text;
         EXPECT_EQ(Markers(state.InFlight), plan.InFlight) << text;
         for (const std::string& name : plan.UserRemoves)
-            EXPECT_TRUE(Names(state.InTheWay, name)) << name << "\n" << text;
+            EXPECT_TRUE(Names(state.Strays, name)) << name << "\n" << text;
         for (const std::uint64_t m : plan.Damaged)
-            EXPECT_TRUE(std::any_of(report.Damaged.begin(), report.Damaged.end(),
-                                    [&](const FileDanneggiato& damaged) { return damaged.Marker == m; }))
+            EXPECT_TRUE(std::any_of(
+                report.Damaged.begin(), report.Damaged.end(),
+                [&](const FileDanneggiato& damaged) { return Exact(damaged.Interval.marker()) == m; }))
                 << m << "\n" << text;
         EXPECT_EQ(std::set<std::string>(state.DeadTemporaries.begin(), state.DeadTemporaries.end()),
                   std::set<std::string>(plan.DeadTemporaries.begin(), plan.DeadTemporaries.end()))
             << text;
 
         // The claims take over what the check calls left to redo, pass by
-        // what it leaves to the user, and remove what it calls dead.
+        // what it leaves to the user in the records' folder, and remove what
+        // it calls dead there.
         std::vector<std::string> passedBy;
         EXPECT_EQ(TakenOver(Files(), passedBy), Markers(state.ToRedo)) << text;
-        for (const std::string& line : state.InTheWay) {
-            if (line.find("non è il file di un intervallo") == std::string::npos) {
+        for (const std::string& line : state.Strays) {
+            if (line.starts_with("in-corso/")) {
                 EXPECT_NE(std::find(passedBy.begin(), passedBy.end(), line), passedBy.end()) << line;
             }
         }
         for (const std::string& name : plan.DeadTemporaries)
-            EXPECT_FALSE(fs::exists(name)) << name;
-        for (const std::string& name : plan.LiveTemporaries)
-            EXPECT_TRUE(fs::exists(name)) << name;
+            EXPECT_EQ(fs::exists(name), !name.starts_with("in-corso/")) << name;
 
         ProgramChild repair({"--ripara", "--paralleli", "2"});
         EXPECT_EQ(repair.Wait(), plan.UserRemoves.empty() ? 0 : 1) << repair.Out << repair.Err;
@@ -338,26 +346,24 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
                 WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
                 WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
             } else {
-                WriteFileBytes(IntervalFileName(m), IntervalFileBytes(m));
+                WriteFileBytes(Intervallo::afterMarker(m).listFile(), IntervalFileBytes(m));
             }
-            for (const auto& entry : fs::directory_iterator("."))
+            for (const auto& entry : fs::directory_iterator("in-corso"))
                 if (const NomeVoce name = ParseEntryName(entry.path().filename().string());
-                    name.Kind == NomeVoce::Tipo::Record && name.Marker == m)
+                    name.Kind == NomeVoce::Tipo::Record && Exact(name.Interval.marker()) == m)
                     fs::remove(entry.path());
         }
         for (const std::string& record : plan.Leased)
             if (fs::exists(record))
-                Age(record);
-        for (const std::string& name : plan.LiveTemporaries)
-            Age(name);
+                WriteFileBytes(record, LeftRecordText());
         ProgramChild again({"--ripara", "--paralleli", "2"});
         EXPECT_EQ(again.Wait(), 0) << again.Out << again.Err;
         ProgramChild check({"--verifica"});
         EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err << "\nafter\n" << again.Out << again.Err;
         EXPECT_NE(check.Out.find("La cartella è integra."), std::string::npos) << check.Out;
         // A lock file that the user removed comes again with the next claim.
-        if (!fs::exists(ClaimLockFileName()))
-            WriteFileBytes(ClaimLockFileName(), "");
+        if (!fs::exists(MarkerLockFileName()))
+            WriteFileBytes(MarkerLockFileName(), "");
         ExpectFolderComplete(plan.Final);
     }
 }

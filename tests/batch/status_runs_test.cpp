@@ -3,11 +3,13 @@
 // and leaves every entry as it was.
 
 #include "expected_folder.h"
+#include "engine_claims.h"
 #include "folder/cartella.h"
 #include "folder/disk_room.h"
 #include "oracle.h"
 #include "program_child.h"
 #include "sizes/sizes.h"
+#include "folder_snapshot.h"
 #include "working_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +23,6 @@ namespace {
 
 using StatusRuns = WorkingFolder;
 
-// Each entry's size and time: what a reading that writes nothing leaves as
-// it was.
-std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> Entries()
-{
-    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> entries;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        entries[entry.path().filename().string()] = {entry.file_size(), entry.last_write_time()};
-    return entries;
-}
-
 bool Says(const ProgramChild& status, const std::string& text)
 {
     return status.Out.find(text) != std::string::npos;
@@ -39,18 +31,21 @@ bool Says(const ProgramChild& status, const std::string& text)
 TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
 {
     WriteCompleteFolder(5 * IntervalSize);
-    Cartella folder(Files());
+    Prenotazioni folder(Files());
     Prenotazione live;
-    ASSERT_TRUE(folder.ClaimInterval(numero(9 * IntervalSize), live).ok());
-    ASSERT_TRUE(folder.MarkForRedo(numero(2 * IntervalSize)).ok());
-    ASSERT_EQ(live.Marker, numero(5 * IntervalSize));
+    ASSERT_TRUE(ClaimNext(folder, live, numero(9 * IntervalSize)).ok());
+    ASSERT_TRUE(MarkAsFound(folder, Intervallo(numero(2 * IntervalSize))).ok());
+    ASSERT_EQ(live.Interval.marker(), numero(5 * IntervalSize));
     IdProcesso me;
     ASSERT_TRUE(Files().ThisProcess(me).ok());
     std::uintmax_t bytes = 0;
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().extension() == ".txt" && entry.path().filename() != "ultimo.txt")
             bytes += entry.file_size();
-    const auto before = Entries();
+    // The state stamps the marker's lock, by which it learns the folder's
+    // clock, and writes nothing else.
+    auto before = Snapshot();
+    before.erase("ultimo.txt.lock");
 
     ProgramChild status({"--stato", "--fino-a", "10000000"});
     EXPECT_EQ(status.Wait(), 0) << status.Err;
@@ -71,7 +66,9 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
     };
     for (const auto& [what, line] : lines)
         EXPECT_TRUE(Says(status, line)) << what << ": " << line << "\n" << status.Out;
-    EXPECT_EQ(Entries(), before);
+    auto after = Snapshot();
+    after.erase("ultimo.txt.lock");
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(StatusRuns, OfAFolderThatIsGoneFails)

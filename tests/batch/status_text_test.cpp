@@ -65,13 +65,13 @@ QuadroCartella BusyFolder()
     state.PrimeFile = "numeriPrimi0.txt";
     state.NonPrimeFile = true;
     for (std::uint64_t i = 1; i <= 30; ++i)
-        state.ListFiles.push_back({i * IntervalSize, 9'000'000, Now - std::chrono::seconds(30 * (30 - i))});
+        state.ListFiles.push_back({Intervallo::afterMarker(i * IntervalSize), 9'000'000, Now - std::chrono::seconds(30 * (30 - i))});
     state.ListFileCount = 32;
     state.ListBytes = 277'654'321;
-    state.InFlight.push_back({31 * IntervalSize, "intervallo-31000001-32000000.in-corso", {"m1", "", "", 4242, 7},
+    state.InFlight.push_back({Intervallo::afterMarker(31 * IntervalSize), "intervallo-31000001-32000000.in-corso", {"m1", "", "", 4242, 7},
                               Now - std::chrono::seconds(5)});
-    state.InFlight.push_back({32 * IntervalSize, "intervallo-32000001-33000000.in-corso", {}, Now});
-    state.ToRedo.push_back({12 * IntervalSize, "intervallo-12000001-13000000.1.in-corso", {}, Now});
+    state.InFlight.push_back({Intervallo::afterMarker(32 * IntervalSize), "intervallo-32000001-33000000.in-corso", {}, Now});
+    state.ToRedo.push_back({Intervallo::afterMarker(12 * IntervalSize), "intervallo-12000001-13000000.1.in-corso", {}, Now});
     state.Gaps.push_back({14000001, 15000000});
     return status;
 }

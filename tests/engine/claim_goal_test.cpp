@@ -3,6 +3,7 @@
 // run without one goes to the sieve's reach, and fails there.
 
 #include "engine_runs.h"
+#include "engine_claims.h"
 #include "expected_folder.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
@@ -55,12 +56,13 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
         PrepareFirstMillion();
         WriteFileBytes("ultimo.txt", std::to_string(c.marker));
         if (c.redo != none) {
-            ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
+            ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero::fromUnsigned(c.redo))).ok());
         }
         if (c.blocking != nullptr)
             std::filesystem::create_directory(c.blocking);
         RecordingOwner owner;
-        Crivello engine(Files());
+        Prenotazioni engineClaims(Files());
+        Crivello engine(engineClaims);
         engine.SetOwner(&owner);
         engine.Highest = numero::fromUnsigned(c.goal - 1);
         const bool written = engine.Run();
@@ -89,10 +91,13 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
 TEST_F(ClaimGoal, WithoutOneTheSievesReachIsAFailure)
 {
     PrepareFirstMillion();
-    const std::string marker = (LastSievableMarker() + numero(IntervalSize)).toText().text();
+    numero remainder;
+    const numero last = LastSievableMarker().divide(numero(IntervalSize), remainder) * numero(IntervalSize);
+    const std::string marker = (last + numero(IntervalSize)).toText().text();
     WriteFileBytes("ultimo.txt", marker);
     RecordingOwner owner;
-    Crivello engine(Files());
+    Prenotazioni engineClaims(Files());
+    Crivello engine(engineClaims);
     engine.SetOwner(&owner);
     EXPECT_FALSE(engine.Run());
     EXPECT_FALSE(engine.GoalReached);

@@ -4,6 +4,7 @@
 // through the seam.
 
 #include "engine_runs.h"
+#include "engine_claims.h"
 #include "expected_folder.h"
 #include "folder/cartella.h"
 #include "folder/disk_room.h"
@@ -110,14 +111,16 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
             PrepareFirstMillion();
         WriteFileBytes("ultimo.txt", std::to_string(c.marker));
         if (c.redo != none) {
-            ASSERT_TRUE(Cartella(Files()).MarkForRedo(numero::fromUnsigned(c.redo)).ok());
+            ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero::fromUnsigned(c.redo))).ok());
         }
         std::vector<std::string> before = FileNames();
         std::erase(before, "ultimo.txt.lock");
+        std::erase(before, "in-corso");
 
         FreeSpaceFileSystem files(Files(), ListFileBound(c.claimed) + RoomMargin + c.spare);
         RecordingOwner owner;
-        Crivello engine(files);
+        Prenotazioni engineClaims(files);
+        Crivello engine(engineClaims);
         engine.SetOwner(&owner);
         EXPECT_EQ(engine.Run(), c.claims);
         if (c.claims) {
@@ -139,7 +142,9 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
         std::vector<std::string> after = FileNames();
         std::erase(after, "ultimo.txt.lock");
+        std::erase(after, "in-corso");
         EXPECT_EQ(after, before);
+        EXPECT_EQ(RecordNames().size(), c.redo == none ? 0u : 1u);
     }
 }
 
@@ -149,7 +154,8 @@ TEST_F(DiskRoom, SaysHowMuchIsWantedAndHowMuchIsFree)
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     FreeSpaceFileSystem files(Files(), 50'000'000);
     RecordingOwner owner;
-    Crivello engine(files);
+    Prenotazioni engineClaims(files);
+    Crivello engine(engineClaims);
     engine.SetOwner(&owner);
     EXPECT_FALSE(engine.Run());
     EXPECT_EQ(owner.Failures(),

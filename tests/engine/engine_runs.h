@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oracle.h"
+#include "claims/prenotazioni.h"
 #include "run/crivello.h"
 #include "run/proprietario.h"
 
@@ -22,7 +23,8 @@ inline void PrepareFirstMillion()
 // One run through the given calls; true when its files are whole.
 inline bool RunOnce(SistemaFile& files, Proprietario* owner = nullptr)
 {
-    Crivello engine(files);
+    Prenotazioni engineClaims(files);
+    Crivello engine(engineClaims);
     engine.SetOwner(owner);
     return engine.Run();
 }

@@ -5,9 +5,10 @@
 // gone never reads as a missing one.
 
 #include "engine_lists.h"
+#include "engine_claims.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/scheda_prenotazione.h"
+#include "claims/scheda_prenotazione.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
 #include "sizes/sizes.h"
@@ -129,9 +130,9 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         if (c.act.name == record)
             WriteFileBytes(record, LeftRecordText());
         AnotherClient files(Files(), c.act);
-        Cartella folder(files);
+        Prenotazioni folder(files);
         Prenotazione claim;
-        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
+        const Esito claimed = ClaimNext(folder, claim, LastSievableMarker());
         if (c.claimed == 0) {
             EXPECT_FALSE(claimed.ok()) << c.what;
             EXPECT_NE(claimed.text().find("impossibile leggere ultimo.txt"), std::string::npos) << claimed.text();
@@ -139,7 +140,7 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
             continue;
         }
         ASSERT_TRUE(claimed.ok()) << c.what << ": " << claimed.text();
-        EXPECT_EQ(claim.Marker, numero(c.claimed)) << c.what;
+        EXPECT_EQ(claim.Interval.marker(), numero(c.claimed)) << c.what;
         EXPECT_EQ(claim.Redone, c.redone) << c.what;
         // A record taken over names this process in its next generation.
         EXPECT_EQ(FileBytes(ClaimRecordName(numero(c.claimed), c.redone ? 1 : 0)), RecordText(me)) << c.what;
@@ -166,19 +167,20 @@ TEST_F(GoneMeanwhile, NewFileRemovedByAnotherRunIsWrittenAgain)
 {
     {
         NewFileRemoved files(Files());
-        ASSERT_TRUE(Cartella(files).WriteMarker(numero(3 * IntervalSize)).ok());
+        ASSERT_TRUE(Cartella(files, {}).WriteMarker(numero(3 * IntervalSize)).ok());
     }
     const std::uint64_t start = 5 * IntervalSize;
     const std::vector<std::uint64_t> nonPrimes = NonPrimesBetween(start, start + 100);
     const OwnedList list(nonPrimes);
     {
         NewFileRemoved files(Files());
-        ASSERT_TRUE(Cartella(files).WriteListFile(numero(start + 1), list.first, false).ok());
+        ASSERT_TRUE(Cartella(files, {}).WriteListFile(numero(start + 1), list.first, false).ok());
     }
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
     const std::string listFile = ListFileName(numero(start + 1), false);
     EXPECT_EQ(FileBytes(listFile), ListFileBytes(nonPrimes));
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{listFile, "ultimo.txt"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{listFile, "in-corso", "ultimo.txt"}));
+    EXPECT_TRUE(RecordNames().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // run left unfinished, and its files are written whole whatever they held.
 
 #include "engine_lists.h"
+#include "engine_claims.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "oracle.h"
@@ -25,71 +26,50 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     WriteFileBytes(redoneFile, std::to_string(redone) + "\t" + std::to_string(redone + 1) + "\t30");
     WriteFileBytes("Zorlanda0.txt", "4\t6\t4\t6\t");
     WriteFileBytes("numeriPrimi0.txt", "2\t3\t5\t2\t");
-    Cartella folder(Files());
-    ASSERT_TRUE(folder.MarkForRedo(Number(redone)).ok());
-    ASSERT_TRUE(folder.MarkForRedo(numero(0)).ok());
+    Prenotazioni folder(Files());
+    ASSERT_TRUE(MarkAsFound(folder, Intervallo(Number(redone))).ok());
+    ASSERT_TRUE(MarkAsFound(folder, Intervallo(numero(0))).ok());
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
 
     const OwnedList list({4, 6, 8});
     Prenotazione first;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), first).ok());
-    EXPECT_EQ(first.Marker, numero(0));
+    ASSERT_TRUE(ClaimNext(folder, first, LastSievableMarker()).ok());
+    EXPECT_EQ(first.Interval.marker(), numero(0));
     EXPECT_TRUE(first.Redone);
-    ASSERT_TRUE(folder.WriteListFile(numero(0), list.first, true).ok());
-    ASSERT_TRUE(folder.WriteListFile(numero(0), list.first, false).ok());
+    ASSERT_TRUE(folder.Folder().WriteListFile(numero(0), list.first, true).ok());
+    ASSERT_TRUE(folder.Folder().WriteListFile(numero(0), list.first, false).ok());
     ASSERT_TRUE(folder.Finish(first).ok());
     EXPECT_EQ(FileBytes("numeriPrimi0.txt"), "4\t6\t8\t");
     EXPECT_EQ(FileBytes("Zorlanda0.txt"), "4\t6\t8\t");
 
     Prenotazione second;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), second).ok());
-    EXPECT_EQ(Exact(second.Marker), redone);
+    ASSERT_TRUE(ClaimNext(folder, second, LastSievableMarker()).ok());
+    EXPECT_EQ(Exact(second.Interval.marker()), redone);
     EXPECT_TRUE(second.Redone);
-    ASSERT_TRUE(folder.WriteListFile(Number(redone + 1), list.first, false).ok());
+    ASSERT_TRUE(folder.Folder().WriteListFile(Number(redone + 1), list.first, false).ok());
     ASSERT_TRUE(folder.Finish(second).ok());
     EXPECT_EQ(FileBytes(redoneFile), "4\t6\t8\t");
 
     Prenotazione third;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), third).ok());
-    EXPECT_EQ(Exact(third.Marker), marker);
+    ASSERT_TRUE(ClaimNext(folder, third, LastSievableMarker()).ok());
+    EXPECT_EQ(Exact(third.Interval.marker()), marker);
     EXPECT_FALSE(third.Redone);
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize));
-}
-
-// A marker set by hand inside the first million, past its first number: the
-// run writes the first million's files and its own.
-TEST_F(Redo, IntervalOffTheMillionsRedoesTheFirstMillionToo)
-{
-    const int redone = IntervalSize / 2;
-    WriteFileBytes("ultimo.txt", std::to_string(2 * IntervalSize + redone));
-    for (const std::string& name : {ListFileName(numero(0), true), ListFileName(numero(0), false),
-                                    ListFileName(numero(redone + 1), false)})
-        WriteFileBytes(name, "old\t");
-    Cartella folder(Files());
-    ASSERT_TRUE(folder.MarkForRedo(numero(redone)).ok());
-    Prenotazione claim;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
-    EXPECT_EQ(claim.Marker, numero(redone));
-    const OwnedList list({9});
-    for (const auto& [n, primeList] : {std::pair(0, true), std::pair(0, false), std::pair(redone + 1, false)}) {
-        ASSERT_TRUE(folder.WriteListFile(numero(n), list.first, primeList).ok());
-        EXPECT_EQ(FileBytes(ListFileName(numero(n), primeList)), "9\t");
-    }
 }
 
 // An interval that a live run holds keeps its record as it stands.
 TEST_F(Redo, IntervalInFlightStaysWithItsRun)
 {
-    Cartella folder(Files());
+    Prenotazioni folder(Files());
     Prenotazione live;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
-    const std::string record = ClaimRecordName(live.Marker);
+    ASSERT_TRUE(ClaimNext(folder, live, LastSievableMarker()).ok());
+    const std::string record = ClaimRecordName(live.Interval.marker());
     const std::string before = FileBytes(record);
-    ASSERT_TRUE(folder.MarkForRedo(live.Marker).ok());
+    ASSERT_TRUE(MarkAsFound(folder, Intervallo(live.Interval.marker())).ok());
     EXPECT_EQ(FileBytes(record), before);
     Prenotazione next;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), next).ok());
-    EXPECT_EQ(next.Marker, numero(IntervalSize));
+    ASSERT_TRUE(ClaimNext(folder, next, LastSievableMarker()).ok());
+    EXPECT_EQ(next.Interval.marker(), numero(IntervalSize));
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // what the standard library reads of the same files.
 
 #include "engine_lists.h"
+#include "engine_claims.h"
 #include "engine_runs.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/stato_cartella.h"
+#include "survey/stato_cartella.h"
 #include "oracle.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -47,18 +48,18 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
     SetModified("Zorlanda2000001.txt", 1700000060);
     // A run that failed left the interval after 3,000,000; this process
     // holds the one after the marker.
-    Cartella folder(Files());
-    ASSERT_TRUE(folder.MarkForRedo(numero(3 * IntervalSize)).ok());
+    Prenotazioni folder(Files());
+    ASSERT_TRUE(MarkAsFound(folder, Intervallo(numero(3 * IntervalSize))).ok());
     Prenotazione live;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
-    ASSERT_EQ(live.Marker, numero(3 * IntervalSize)) << "the interval left to do again is taken up first";
-    ASSERT_TRUE(folder.MarkForRedo(numero(4 * IntervalSize)).ok());
+    ASSERT_TRUE(ClaimNext(folder, live, LastSievableMarker()).ok());
+    ASSERT_EQ(live.Interval.marker(), numero(3 * IntervalSize)) << "the interval left to do again is taken up first";
+    ASSERT_TRUE(MarkAsFound(folder, Intervallo(numero(4 * IntervalSize))).ok());
 
     StatoCartella state;
     ASSERT_TRUE(JudgeFolder(Files(), state).ok());
     ASSERT_EQ(state.ListFiles.size(), 2u);
     for (const FileLista& file : state.ListFiles) {
-        const std::string name = IntervalFileName(file.Marker);
+        const std::string name = file.Interval.listFile();
         EXPECT_EQ(file.Bytes, std::filesystem::file_size(name)) << name;
         EXPECT_EQ(file.Written, Modified(name)) << name;
     }
@@ -77,8 +78,8 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
         EXPECT_EQ(record->Owner.Pid, me.Pid) << record->Record;
         EXPECT_EQ(record->Stamped, Modified(record->Record)) << record->Record;
     }
-    EXPECT_EQ(state.InFlight[0].Marker, 3 * IntervalSize);
-    EXPECT_EQ(state.ToRedo[0].Marker, 4 * IntervalSize);
+    EXPECT_EQ(state.InFlight[0].Interval.marker(), 3 * IntervalSize);
+    EXPECT_EQ(state.ToRedo[0].Interval.marker(), 4 * IntervalSize);
 }
 
 // The last interval a run claims starts at the last million within the

@@ -1,8 +1,9 @@
 #include "engine_lists.h"
 #include "faulty_file_system.h"
+#include "engine_claims.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
-#include "folder/scheda_prenotazione.h"
+#include "claims/scheda_prenotazione.h"
 #include "oracle.h"
 #include "process_identities.h"
 #include "sizes/sizes.h"
@@ -25,7 +26,7 @@ using Claims = WorkingFolder;
 
 TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
 {
-    Cartella folder(Files());
+    Cartella folder(Files(), {});
     numero value(77);
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(0));
@@ -37,7 +38,8 @@ TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
     EXPECT_EQ(FileBytes("ultimo.txt"), "1200000005");
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(12, 5));
-    EXPECT_EQ(FileNames(), std::vector<std::string>{"ultimo.txt"});
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"in-corso", "ultimo.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty("in-corso"));
 }
 
 // Special files are refused at once instead of blocking a run or reading
@@ -51,7 +53,7 @@ TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
         Empty();
         make("ultimo.txt");
         make("numeriPrimi0.txt");
-        Cartella folder(Files());
+        Cartella folder(Files(), {});
         numero value;
         const Esito marker = folder.ReadMarker(value);
         EXPECT_FALSE(marker.ok());
@@ -66,7 +68,7 @@ TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
 {
     const auto primes = PrimesBetween(2, 1000);
     WriteFileBytes("NumeriPrimi0.txt", ListFileBytes(primes));
-    Cartella folder(Files());
+    Cartella folder(Files(), {});
     OwnedList read;
     ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
     EXPECT_EQ(Values(read.first), primes);
@@ -151,7 +153,7 @@ TEST_F(FolderFiles, PrimeFileIsReadOnceUntilItChanges)
         SCOPED_TRACE(step.change);
         step.make();
         const int before = files.Reads;
-        Cartella folder(files);
+        Cartella folder(files, {});
         // Appended to a list that holds a number already.
         OwnedList read({1});
         ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
@@ -169,7 +171,7 @@ TEST_F(FolderFiles, ListFileIsReplacedWhole)
 {
     const std::vector<std::uint64_t> thirteen = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 100000000, 100000005, 1000999};
     const OwnedList list(thirteen);
-    Cartella folder(Files());
+    Cartella folder(Files(), {});
     for (const std::string& before : std::vector<std::string>{"", "old\t", ListFileBytes(thirteen), ListFileBytes({4, 6, 8, 9})}) {
         Empty();
         if (!before.empty())
@@ -178,7 +180,8 @@ TEST_F(FolderFiles, ListFileIsReplacedWhole)
         EXPECT_TRUE(SameFileBytes("Zorlanda5.txt", ListFileBytes(thirteen))) << before;
         ASSERT_TRUE(folder.WriteListFile(numero(6), nullptr, false).ok());
         EXPECT_EQ(FileBytes("Zorlanda6.txt"), "");
-        EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt"}));
+        EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt", "in-corso"}));
+        EXPECT_TRUE(RecordNames().empty());
     }
 }
 
@@ -187,7 +190,7 @@ TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
     const std::filesystem::path outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside\t");
     std::filesystem::create_symlink(outside, "Zorlanda5.txt");
-    Cartella folder(Files());
+    Cartella folder(Files(), {});
     const OwnedList list({4, 6});
     ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("Zorlanda5.txt")));
@@ -198,29 +201,29 @@ TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
 
 TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
 {
-    Cartella folder(Files());
+    Prenotazioni claims(Files());
     Prenotazione first;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), first).ok());
-    EXPECT_EQ(first.Marker, numero(0));
+    ASSERT_TRUE(ClaimNext(claims, first).ok());
+    EXPECT_EQ(first.Interval, Intervallo());
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
     EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(0))));
 
     Prenotazione second;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), second).ok());
-    EXPECT_EQ(second.Marker, numero(IntervalSize));
+    ASSERT_TRUE(ClaimNext(claims, second).ok());
+    EXPECT_EQ(second.Interval.marker(), numero(IntervalSize));
     EXPECT_FALSE(second.Redone);
-    ASSERT_TRUE(folder.Finish(first).ok());
+    ASSERT_TRUE(claims.Finish(first).ok());
     EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(0))));
 
     second = Prenotazione();
     Prenotazione again;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), again).ok());
-    EXPECT_EQ(again.Marker, numero(IntervalSize));
+    ASSERT_TRUE(ClaimNext(claims, again).ok());
+    EXPECT_EQ(again.Interval.marker(), numero(IntervalSize));
     EXPECT_TRUE(again.Redone);
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
     Prenotazione third;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), third).ok());
-    EXPECT_EQ(third.Marker, numero(2 * IntervalSize));
+    ASSERT_TRUE(ClaimNext(claims, third).ok());
+    EXPECT_EQ(third.Interval.marker(), numero(2 * IntervalSize));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
 }
 
@@ -229,12 +232,12 @@ TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
     WriteFileBytes("ultimo.txt", std::to_string(9 * IntervalSize));
     WriteFileBytes(ClaimRecordName(numero(5 * IntervalSize)), LeftRecordText());
     WriteFileBytes(ClaimRecordName(numero(3 * IntervalSize)), LeftRecordText());
-    Cartella folder(Files());
+    Prenotazioni claims(Files());
     std::vector<std::uint64_t> taken;
     std::vector<Prenotazione> held(3);
     for (Prenotazione& claim : held) {
-        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
-        taken.push_back(Exact(claim.Marker));
+        ASSERT_TRUE(ClaimNext(claims, claim).ok());
+        taken.push_back(Exact(claim.Interval.marker()));
     }
     EXPECT_EQ(taken, (std::vector<std::uint64_t>{3 * IntervalSize, 5 * IntervalSize, 9 * IntervalSize}));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(10 * IntervalSize));
@@ -246,14 +249,14 @@ TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
 {
     WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
     WriteFileBytes(ClaimRecordName(numero(4 * IntervalSize)), LeftRecordText());
-    Cartella folder(Files());
+    Prenotazioni claims(Files());
     Prenotazione claim;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
-    EXPECT_EQ(claim.Marker, numero(4 * IntervalSize));
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    EXPECT_EQ(claim.Interval.marker(), numero(4 * IntervalSize));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(5 * IntervalSize));
     Prenotazione next;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), next).ok());
-    EXPECT_EQ(next.Marker, numero(5 * IntervalSize));
+    ASSERT_TRUE(ClaimNext(claims, next).ok());
+    EXPECT_EQ(next.Interval.marker(), numero(5 * IntervalSize));
 }
 
 // A claim whose marker could not be written fails, and the interval goes to
@@ -269,29 +272,29 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
         Empty();
         WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
         FaultyFileSystem faulty(Files(), {{FaultyFileSystem::Call::Rename, "ultimo.txt", effect, EIO}});
-        Cartella failing(faulty);
+        Prenotazioni failing(faulty);
         Prenotazione lost;
-        EXPECT_FALSE(failing.ClaimInterval(LastSievableMarker(), lost).ok());
+        EXPECT_FALSE(ClaimNext(failing, lost).ok());
 
-        Cartella folder(Files());
+        Prenotazioni claims(Files());
         Prenotazione claim;
-        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
-        EXPECT_EQ(claim.Marker, numero(4 * IntervalSize)) << moment;
+        ASSERT_TRUE(ClaimNext(claims, claim).ok());
+        EXPECT_EQ(claim.Interval.marker(), numero(4 * IntervalSize)) << moment;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(5 * IntervalSize)) << moment;
     }
 }
 
 // A folder whose marker stands past an interval that a failed run left.
-const std::uint64_t leftInterval = 3 * IntervalSize;
+const Intervallo leftInterval = Intervallo::afterMarker(3 * IntervalSize);
 const std::uint64_t markerPastIt = 5 * IntervalSize;
 
 void LeaveIntervalBehindTheMarker()
 {
     WriteFileBytes("ultimo.txt", std::to_string(markerPastIt));
-    WriteFileBytes(ClaimRecordName(numero(leftInterval)), LeftRecordText());
+    WriteFileBytes(leftInterval.record(), LeftRecordText());
 }
 
-// Another claim acts once, around this one's naming the next generation of
+// Another claim acts once, around this one's making the next generation of
 // the left interval's record.
 class AtTakeover : public ForwardingFileSystem {
 public:
@@ -302,7 +305,7 @@ public:
 
     Esito Link(const std::string& from, const std::string& to) override
     {
-        if (to != ClaimRecordName(numero(leftInterval), 1) || Done)
+        if (to != leftInterval.record(1) || Done)
             return ForwardingFileSystem::Link(from, to);
         Done = true;
         Before();
@@ -322,7 +325,7 @@ private:
 // drops it as too late: the interval is still done again.
 TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 {
-    const std::string next = ClaimRecordName(numero(leftInterval), 1);
+    const std::string next = leftInterval.record(1);
     std::unique_ptr<FileAperto> late;
     AtTakeover files(Files(), [&] { EXPECT_TRUE(Files().CreateNew(next, late).ok()); },
                      [&] {
@@ -330,15 +333,15 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
                          late.reset();
                      });
     LeaveIntervalBehindTheMarker();
-    Cartella racing(files);
+    Prenotazioni racing(files);
     Prenotazione first;
-    ASSERT_TRUE(racing.ClaimInterval(LastSievableMarker(), first).ok());
-    EXPECT_EQ(first.Marker, numero(markerPastIt));
+    ASSERT_TRUE(ClaimNext(racing, first).ok());
+    EXPECT_EQ(first.Interval.marker(), numero(markerPastIt));
 
-    Cartella folder(Files());
+    Prenotazioni claims(Files());
     Prenotazione again;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), again).ok());
-    EXPECT_EQ(again.Marker, numero(leftInterval));
+    ASSERT_TRUE(ClaimNext(claims, again).ok());
+    EXPECT_EQ(again.Interval, leftInterval);
     EXPECT_TRUE(again.Redone);
 }
 
@@ -347,21 +350,23 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 // finished interval again, and leaves no record of it.
 TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
 {
-    AtTakeover files(Files(), [] { std::filesystem::remove(ClaimRecordName(numero(leftInterval))); }, [] {});
+    AtTakeover files(Files(), [] { std::filesystem::remove(leftInterval.record()); }, [] {});
     LeaveIntervalBehindTheMarker();
-    Cartella folder(files);
+    Prenotazioni claims(files);
     Prenotazione claim;
-    ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), claim).ok());
-    EXPECT_EQ(claim.Marker, numero(markerPastIt));
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    EXPECT_EQ(claim.Interval.marker(), numero(markerPastIt));
     EXPECT_FALSE(claim.Redone);
-    EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(leftInterval), 1)));
+    EXPECT_FALSE(std::filesystem::exists(leftInterval.record(1)));
 }
 
-// A marker behind a live run's interval holds the claims up, whether the
-// live interval is the one after the marker or lies past intervals that an
-// entry no run made blocks: the claim says that the marker stayed behind.
-TEST_F(Claims, MarkerBehindALiveRunIsToldPastBlockedIntervals)
+// A marker set back or lost below intervals that live runs hold and runs
+// wrote holds no claim up: the claim finds the first interval nobody holds
+// or wrote, past a stray that blocks one, in steps that double, takes it and
+// moves the marker past it; no interval is claimed twice.
+TEST_F(Claims, MarkerSetBackOrLostIsPassedToTheFirstFreeInterval)
 {
+    const IdProcesso me = Me();
     const struct {
         const char* what;
         bool markerLost;
@@ -370,18 +375,74 @@ TEST_F(Claims, MarkerBehindALiveRunIsToldPastBlockedIntervals)
         {"the marker set back", false, IntervalSize},
         {"the marker lost", true, 0},
     };
+    constexpr std::uint64_t frontier = 40 * IntervalSize;
     for (const auto& c : cases) {
         Empty();
         if (!c.markerLost)
             WriteFileBytes("ultimo.txt", std::to_string(c.marker));
-        std::filesystem::create_directory(ClaimRecordName(Number(c.marker)));
-        WriteFileBytes(ClaimRecordName(Number(c.marker + IntervalSize)), RecordText(Me()));
-        Cartella folder(Files());
+        WriteFileBytes("Zorlanda0.txt", "");
+        for (std::uint64_t m = IntervalSize; m < frontier; m += IntervalSize) {
+            const Intervallo interval = Intervallo::afterMarker(m);
+            if (m == 7 * IntervalSize)
+                std::filesystem::create_directories(interval.record());
+            else if (m % (3 * IntervalSize) == 0)
+                WriteFileBytes(interval.record(), RecordText(me));
+            else
+                WriteFileBytes(interval.listFile(), "");
+        }
+        Prenotazioni claims(Files());
         Prenotazione claim;
-        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
-        EXPECT_FALSE(claimed.ok()) << c.what;
-        EXPECT_NE(claimed.text().find("rimasto indietro"), std::string::npos) << c.what << ": " << claimed.text();
+        std::vector<std::string> strays;
+        ASSERT_TRUE(ClaimNext(claims, claim, LastSievableMarker(), &strays).ok()) << c.what;
+        EXPECT_EQ(claim.Interval.marker(), numero::fromUnsigned(frontier)) << c.what;
+        EXPECT_FALSE(claim.Redone) << c.what;
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(frontier + IntervalSize)) << c.what;
     }
+}
+
+// The marker only moves forward: whoever moves it on reads it under its
+// lock and writes it only higher, past every interval claimed beyond it,
+// and a claim that finds the lock held past a few seconds claims without
+// moving it, leaving it to the holder.
+TEST_F(Claims, MarkerOnlyMovesForward)
+{
+    // Each look at the monotonic clock a second after the last, so that the
+    // patience with a held lock runs out at once.
+    class Hurried : public ForwardingFileSystem {
+    public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        std::chrono::steady_clock::time_point Monotonic() override { return Time += std::chrono::seconds(1); }
+        std::chrono::steady_clock::time_point Time = std::chrono::steady_clock::now();
+    };
+    Hurried clock(Files());
+    Prenotazioni claims(clock);
+    WriteFileBytes("ultimo.txt", std::to_string(8 * IntervalSize));
+    ASSERT_TRUE(claims.AdvanceMarker(numero(3 * IntervalSize)).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(8 * IntervalSize));
+    WriteFileBytes(Intervallo::afterMarker(9 * IntervalSize).record(), RecordText(Me()));
+    WriteFileBytes(Intervallo::afterMarker(10 * IntervalSize).listFile(), "");
+    ASSERT_TRUE(claims.AdvanceMarker(numero(9 * IntervalSize)).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(11 * IntervalSize));
+
+    std::unique_ptr<FileAperto> holder;
+    ASSERT_TRUE(Files().OpenForUpdate(MarkerLockFileName(), true, holder).ok());
+    ASSERT_TRUE(holder->Lock(false).ok());
+    Prenotazione claim;
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    EXPECT_EQ(claim.Interval.marker(), numero(11 * IntervalSize));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(11 * IntervalSize));
+    Prenotazione next;
+    ASSERT_TRUE(ClaimNext(claims, next).ok());
+    EXPECT_EQ(next.Interval.marker(), numero(12 * IntervalSize));
+    holder.reset();
+    ASSERT_TRUE(claims.Finish(claim).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(13 * IntervalSize));
+}
+
+// The name of an entry as the listing of its folder gives it.
+std::string Leaf(const std::string& name)
+{
+    return std::filesystem::path(name).filename().string();
 }
 
 TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
@@ -390,21 +451,21 @@ TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
         return "intervallo-" + from + "-" + to + generation + ".in-corso";
     };
     const std::string end = std::to_string(IntervalSize);
-    EXPECT_EQ(ClaimRecordName(numero(0)), name("1", end, ""));
+    EXPECT_EQ(ClaimRecordName(numero(0)), "in-corso/" + name("1", end, ""));
     const std::string second[] = {std::to_string(IntervalSize + 1), std::to_string(2 * IntervalSize)};
-    EXPECT_EQ(ClaimRecordName(numero(IntervalSize)), name(second[0], second[1], ""));
-    EXPECT_EQ(ClaimRecordName(numero(IntervalSize), 12), name(second[0], second[1], ".12"));
+    EXPECT_EQ(Leaf(ClaimRecordName(numero(IntervalSize))), name(second[0], second[1], ""));
+    EXPECT_EQ(Leaf(ClaimRecordName(numero(IntervalSize), 12)), name(second[0], second[1], ".12"));
     for (const std::uint64_t marker : {std::uint64_t{0}, std::uint64_t{1234567}, Exact(LastSievableMarker())}) {
         for (const std::uint64_t generation : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{10}, HighestGeneration}) {
-            const NomeVoce read = ParseEntryName(ClaimRecordName(Number(marker), generation));
+            const NomeVoce read = ParseEntryName(Leaf(ClaimRecordName(Number(marker), generation)));
             EXPECT_EQ(read.Kind, NomeVoce::Tipo::Record) << marker << " " << generation;
-            EXPECT_EQ(read.Marker, marker);
+            EXPECT_EQ(read.Interval.marker(), Number(marker));
             EXPECT_EQ(read.Generation, generation);
         }
     }
 
     using Tipo = NomeVoce::Tipo;
-    const std::string first = ClaimRecordName(numero(0));
+    const std::string first = Leaf(ClaimRecordName(numero(0)));
     const std::string pastEnd = std::to_string(IntervalSize + 1);
     const std::string beforeEnd = std::to_string(IntervalSize - 1);
     const std::string beyond = "oltre l'ultimo intervallo";
@@ -418,7 +479,8 @@ TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
         std::string why;
     } cases[] = {
         {"ultimo.txt", Tipo::Marker, 0, ""},
-        {"ultimo.txt.lock", Tipo::ClaimLock, 0, ""},
+        {"ultimo.txt.lock", Tipo::MarkerLock, 0, ""},
+        {"in-corso", Tipo::RecordsFolder, 0, ""},
         {"numeriPrimi0.txt", Tipo::PrimeList, 0, ""},
         {"NumeriPrimi0.txt", Tipo::PrimeList, 0, ""},
         {"Zorlanda0.txt", Tipo::NonPrimeList, 0, ""},
@@ -433,7 +495,7 @@ TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
         {"Zorlanda1.txt~", Tipo::Other, 0, ""},
         {"Zorlanda-appunti.txt", Tipo::Other, 0, ""},
         {"appunti.txt", Tipo::Other, 0, ""},
-        {ClaimRecordName(LastSievableMarker() + numero(1)), Tipo::Stray, 0, beyond},
+        {Leaf(ClaimRecordName(LastSievableMarker() + numero(1))), Tipo::Stray, 0, beyond},
         {name("1", pastEnd, ""), Tipo::Stray, 0, notAName},
         {name("01", end, ""), Tipo::Stray, 0, notAName},
         {name("0", beforeEnd, ""), Tipo::Stray, 0, notAName},
@@ -447,14 +509,13 @@ TEST(EntryNames, SayWhatEachEntryIsAndBoundTheNumbersInThem)
         {name("1", end, ".18446744073709551615"), Tipo::Stray, 0, tooHigh},
         {name("1", end, ".18446744073709551616"), Tipo::Stray, 0, tooHigh},
         {first + ".1", Tipo::Other, 0, ""},
-        {ClaimRecordName(numero(0), 1) + ".1", Tipo::Other, 0, ""},
+        {Leaf(ClaimRecordName(numero(0), 1)) + ".1", Tipo::Other, 0, ""},
     };
     for (const auto& c : cases) {
         const NomeVoce read = ParseEntryName(c.name);
         EXPECT_EQ(read.Kind, c.kind) << c.name;
-        EXPECT_EQ(read.Marker, c.marker) << c.name;
+        EXPECT_EQ(read.Interval.marker(), Number(c.marker)) << c.name;
         EXPECT_NE(read.Why.find(c.why), std::string::npos) << c.name << ": " << read.Why;
-        EXPECT_EQ(IsRunListFileName(c.name), c.kind == Tipo::NonPrimeList) << c.name;
     }
 }
 
@@ -483,15 +544,16 @@ TEST(EntryNames, OfTemporariesTellTheFinalNameAndTheWriter)
         {TemporaryName(ClaimRecordName(numero(IntervalSize), 3), mark), Tipo::Record, mark},
         // Of a writer that gave no mark.
         {TemporaryName(second, ""), Tipo::NonPrimeList, ""},
-        {second + ".nuovo-abc123", Tipo::NonPrimeList, ""},
+        {"in-corso/" + second + ".nuovo-abc123", Tipo::NonPrimeList, ""},
     };
     for (const auto& c : ours) {
-        const NomeVoce read = ParseEntryName(c.name);
+        EXPECT_EQ(std::filesystem::path(c.name).parent_path(), "in-corso") << c.name;
+        const NomeVoce read = ParseEntryName(Leaf(c.name));
         EXPECT_EQ(read.Kind, Tipo::Temporary) << c.name;
         EXPECT_EQ(read.Final, c.final) << c.name;
         EXPECT_EQ(read.Writer, c.writer) << c.name;
     }
-    EXPECT_EQ(ParseEntryName(TemporaryName(second, mark)).Marker, IntervalSize);
+    EXPECT_EQ(ParseEntryName(Leaf(TemporaryName(second, mark))).Interval.marker(), numero(IntervalSize));
     for (const std::string& notOurs : std::vector<std::string>{"appunti.nuovo-abc123", second + ".nuovo-abc", second + ".nuovo-abc123-",
                                        second + ".nuovo-ab_123-abc123", "ultimo.txt.nuovo", "Zorlanda01.txt.nuovo-abc123",
                                        "ultimo.txt.lock.nuovo-abc123"})

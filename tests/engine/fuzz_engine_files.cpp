@@ -6,8 +6,9 @@
 #include "folder/cartella.h"
 #include "folder/file_formats.h"
 #include "folder/file_names.h"
-#include "folder/scheda_prenotazione.h"
+#include "claims/scheda_prenotazione.h"
 #include "lists/element.h"
+#include "claims/prenotazioni.h"
 #include "run/crivello.h"
 #include "sizes/sizes.h"
 #include "temporary_folder.h"
@@ -79,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // stands for one record or list file.
     const NomeVoce entry = ParseEntryName(line);
     if (entry.Kind == NomeVoce::Tipo::Record &&
-        (entry.Marker > LastSievableMarker().toUnsigned() || entry.Generation > HighestGeneration ||
-         ClaimRecordName(numero::fromUnsigned(entry.Marker), entry.Generation) != line))
+        (LastSievableMarker() < entry.Interval.marker() || entry.Generation > HighestGeneration ||
+         entry.Interval.record(entry.Generation) != RecordsFolderName() + "/" + line))
         std::abort();
     if (entry.Kind == NomeVoce::Tipo::NonPrimeList &&
-        (entry.Marker > LastSievableMarker().toUnsigned() || IntervalFileName(entry.Marker) != line))
+        (LastSievableMarker() < entry.Interval.marker() || entry.Interval.listFile() != line))
         std::abort();
     const SchedaPrenotazione record = ParseRecord(line);
     if (record.Named && record.Owner.Host.empty())
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A marker is taken only when it is one number, which is never negative.
     WriteBytes("ultimo.txt", data, size);
-    Cartella folder(*files);
+    Cartella folder(*files, {});
     numero marker;
     if (folder.ReadMarker(marker).ok() && (marker < numero(0) || size == 0))
         std::abort();
@@ -109,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A run at the second interval goes on with exactly the primes it needs,
     // whatever the file held.
-    Crivello run(*files);
+    Prenotazioni runClaims(*files);
+    Crivello run(runClaims);
     run.LastClaimed = numero(secondMarker);
     run.Bootstrap();
     const _myElement* prime = run.Primes;

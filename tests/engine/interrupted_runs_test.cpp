@@ -2,15 +2,17 @@
 // a later run does the interval again, and every file is whole.
 
 #include "child_processes.h"
+#include "engine_claims.h"
 #include "engine_lists.h"
 #include "engine_runs.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "forwarding_file_system.h"
 #include "folder/file_names.h"
-#include "folder/regola_proprietario.h"
-#include "folder/scheda_prenotazione.h"
+#include "claims/regola_titolare.h"
+#include "claims/scheda_prenotazione.h"
 #include "oracle.h"
+#include "claims/prenotazioni.h"
 #include "run/crivello.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -36,7 +38,8 @@ bool KilledIn(const Fault& fault)
     if (child == 0) {
         const std::unique_ptr<SistemaFile> here = FilesOf(".");
         FaultyFileSystem faulty(*here, {fault});
-        Crivello engine(faulty);
+        Prenotazioni engineClaims(faulty);
+        Crivello engine(engineClaims);
         engine.Run();
         _exit(0);
     }
@@ -56,15 +59,6 @@ bool Restarted()
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The lease passes: every entry's stamp goes back past it, as if the runs
-// that made them had stopped long ago.
-void PassTheLease()
-{
-    const auto before = std::filesystem::file_time_type::clock::now() - Lease - std::chrono::minutes(1);
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        std::filesystem::last_write_time(entry.path(), before);
-}
-
 TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
 {
     struct Case {
@@ -74,9 +68,6 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         // killed run takes it over.
         bool left;
         Fault fault;
-        // Its record was cut off before it named its process: the file it
-        // was made in names nobody, and goes once the lease has passed.
-        bool namedNobody = false;
     };
     const std::uint64_t first = IntervalSize;
     const std::uint64_t second = 2 * IntervalSize;
@@ -84,24 +75,27 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
     // The record that takes a left one over, next to it.
     const std::string next = ClaimRecordName(Number(first), 1);
     const std::string file = "Zorlanda" + std::to_string(first + 1) + ".txt";
+    // The file on its way, in the records' folder.
+    const std::string onItsWay = "in-corso/" + file;
     const Case cases[] = {
-        {"after its record is made, before its owner is in it", first, false, {Call::Create, record, Effect::KillAfter},
-         true},
-        {"after its record is locked, before its owner is in it", first, false, {Call::Lock, record, Effect::KillAfter},
-         true},
+        // The file its record is made in names nobody yet, but its name names
+        // the writer, which holds no record: it goes at once.
+        {"after its record is made, before its owner is in it", first, false, {Call::Create, record, Effect::KillAfter}},
+        {"after its record is locked, before its owner is in it", first, false, {Call::Lock, record, Effect::KillAfter}},
         {"after its record is written, before its name", first, false, {Call::Link, record, Effect::KillBefore}},
         {"after its record is named, before its first name goes", first, false, {Call::Link, record, Effect::KillAfter}},
         {"after its record, before the marker", first, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
         {"right after its claim", first, false, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
-        {"while it writes its file", first, false, {Call::Write, file, Effect::KillBefore, 0, 65508}},
-        {"after its file is written, before its sync", first, false, {Call::Sync, file, Effect::KillBefore}},
-        {"after its file is synced, before its name", first, false, {Call::Sync, file, Effect::KillAfter}},
+        {"while it writes its file", first, false, {Call::Write, onItsWay, Effect::KillBefore, 0, 65508}},
+        {"after its file is written, before its sync", first, false, {Call::Sync, onItsWay, Effect::KillBefore}},
+        {"after its file is synced, before its name", first, false, {Call::Sync, onItsWay, Effect::KillAfter}},
         {"after its file is in place", first, false, {Call::Rename, file, Effect::KillAfter}},
-        {"while it writes the first million", 0, false, {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
+        {"while it writes the first million", 0, false,
+         {Call::Write, "in-corso/Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
         {"between the first million's files", 0, false, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
         {"before it takes a left record over", second, true, {Call::Create, next, Effect::KillBefore}},
         {"right after it takes a left record over", second, true, {Call::Link, next, Effect::KillAfter}},
-        {"before it removes the left record", second, true, {Call::Remove, record, Effect::KillBefore}},
+        {"before it removes the left record, its file in place", second, true, {Call::Remove, record, Effect::KillBefore}},
         {"right after it removes the left record", second, true, {Call::Remove, record, Effect::KillAfter}},
     };
     for (const Case& c : cases) {
@@ -114,8 +108,6 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         if (c.left)
             WriteFileBytes(record, LeftRecordText());
         ASSERT_TRUE(KilledIn(c.fault)) << c.moment;
-        if (c.namedNobody)
-            PassTheLease();
         // Restarted: the first run does the interval again, the second
         // takes the next one.
         EXPECT_TRUE(Restarted()) << c.moment;
@@ -130,14 +122,14 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 {
     PrepareFirstMillion();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    ASSERT_TRUE(KilledIn({Call::Write, "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt", Effect::KillBefore, 0,
-                          65508}));
+    ASSERT_TRUE(KilledIn({Call::Write, "in-corso/Zorlanda" + std::to_string(IntervalSize + 1) + ".txt",
+                          Effect::KillBefore, 0, 65508}));
     {
         // Held by a live run, the first interval is not taken again, so the
         // next child claims a new one.
-        Cartella folder(Files());
+        Prenotazioni folder(Files());
         Prenotazione live;
-        ASSERT_TRUE(folder.ClaimInterval(LastSievableMarker(), live).ok());
+        ASSERT_TRUE(ClaimNext(folder, live, LastSievableMarker()).ok());
         ASSERT_TRUE(live.Redone);
         ASSERT_TRUE(KilledIn({Call::Rename, "ultimo.txt", Effect::KillAfter}));
     }
@@ -145,7 +137,8 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 
     std::vector<std::uint64_t> written;
     for (int run = 0; run < 3; ++run) {
-        Crivello engine(Files());
+        Prenotazioni engineClaims(Files());
+        Crivello engine(engineClaims);
         ASSERT_TRUE(engine.Run());
         written.push_back(Exact(engine.LastClaimed));
     }
@@ -168,7 +161,7 @@ TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
             Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
             {
                 const Esito created = Real().CreateNew(name, file);
-                const NomeVoce entry = ParseEntryName(name);
+                const NomeVoce entry = ParseEntryName(std::filesystem::path(name).filename().string());
                 if (entry.Kind == NomeVoce::Tipo::Temporary && entry.Final == NomeVoce::Tipo::Record && !Told) {
                     Told = true;
                     Made.set_value();
@@ -185,15 +178,15 @@ TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
         Slowed slowed(*here);
         std::future<void> made = slowed.Made.get_future();
         std::thread run([&] {
-            Cartella folder(slowed);
+            Prenotazioni folder(slowed);
             Prenotazione claim;
-            folder.ClaimInterval(LastSievableMarker(), claim);
+            ClaimNext(folder, claim, LastSievableMarker());
         });
         made.wait();
-        Cartella::StopMakingRecords();
+        Prenotazioni::StopMakingRecords();
         // What the process would leave, were it to end now.
         bool blank = false;
-        for (const auto& entry : std::filesystem::directory_iterator("."))
+        for (const auto& entry : std::filesystem::directory_iterator("in-corso"))
             blank |= ParseEntryName(entry.path().filename().string()).Final == NomeVoce::Tipo::Record &&
                      FileBytes(entry.path().string()).empty();
         run.join();

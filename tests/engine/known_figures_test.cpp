@@ -37,9 +37,15 @@ TEST(KnownFigures, NamesOfTheFiles)
     EXPECT_EQ(ListFileName(numero(0), false), "Zorlanda0.txt");
     EXPECT_EQ(ListFileName(numero(1000001), false), "Zorlanda1000001.txt");
     EXPECT_EQ(ListFileName(numero(10, 1), false), "Zorlanda1000000001.txt");
-    EXPECT_EQ(ClaimRecordName(numero(0)), "intervallo-1-1000000.in-corso");
-    EXPECT_EQ(ClaimRecordName(numero(1000000)), "intervallo-1000001-2000000.in-corso");
-    EXPECT_EQ(ClaimRecordName(numero(1000000), 1), "intervallo-1000001-2000000.1.in-corso");
+    EXPECT_EQ(MarkerLockFileName(), "ultimo.txt.lock");
+    EXPECT_EQ(RecordsFolderName(), "in-corso");
+    EXPECT_EQ(ClaimRecordName(numero(0)), "in-corso/intervallo-1-1000000.in-corso");
+    EXPECT_EQ(ClaimRecordName(numero(1000000)), "in-corso/intervallo-1000001-2000000.in-corso");
+    EXPECT_EQ(ClaimRecordName(numero(1000000), 1), "in-corso/intervallo-1000001-2000000.1.in-corso");
+    EXPECT_EQ(Intervallo().label(), "0  -  1000000");
+    EXPECT_EQ(Intervallo(numero(1000000)).label(), "1000001  -  2000000");
+    EXPECT_EQ(Intervallo().listFile(), "Zorlanda0.txt");
+    EXPECT_EQ(Intervallo(numero(1000000)).listFile(), "Zorlanda1000001.txt");
 }
 
 }  // namespace

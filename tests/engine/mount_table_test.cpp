@@ -1,4 +1,5 @@
 #include "faulty_file_system.h"
+#include "engine_claims.h"
 #include "folder/cartella.h"
 #include "folder/mount_table.h"
 #include "sizes/sizes.h"
@@ -170,9 +171,9 @@ TEST_F(RefusedMounts, ClaimNothingAndSayWhatToDoInstead)
         mount.Type = c.type;
         mount.Options = c.options;
         Mounted files(Files(), mount);
-        Cartella folder(files);
+        Prenotazioni folder(files);
         Prenotazione claim;
-        const Esito claimed = folder.ClaimInterval(LastSievableMarker(), claim);
+        const Esito claimed = ClaimNext(folder, claim, LastSievableMarker());
         ASSERT_FALSE(claimed.ok()) << c.point;
         EXPECT_EQ(claimed.text(), c.message);
         EXPECT_EQ(FileNames(), std::vector<std::string>{}) << c.point;

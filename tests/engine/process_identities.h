@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder/scheda_prenotazione.h"
+#include "claims/scheda_prenotazione.h"
 #include "folder/sistema_file.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,10 @@
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "folder/file_names.h"
-#include "folder/scheda_prenotazione.h"
+#include "claims/scheda_prenotazione.h"
 #include "oracle.h"
 #include "recording_owner.h"
+#include "claims/prenotazioni.h"
 #include "run/crivello.h"
 #include "run/posto_esecuzione.h"
 #include "sizes/sizes.h"
@@ -57,7 +58,7 @@ TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
     RunOnce(Files(), &owner);
 
     EXPECT_EQ(FileNames(),
-              (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"}));
+              (std::vector<std::string>{"Zorlanda0.txt", "in-corso", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"}));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
     EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
     EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
@@ -95,27 +96,32 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
     }
 }
 
-// Any marker the engine can sieve gives a file of exactly the non-primes of
-// its range: markers off the thousands, below a thousand, past 2^31, and
-// squares of primes, whose file starts with the marker itself. Also
-// intervals in whose middle the ring of buckets doubles: when the first
+// The marker of the last interval that a run sieves, in a folder whose
+// intervals start after each million.
+std::uint64_t LastMarker()
+{
+    return Exact(LastSievableMarker()) / IntervalSize * IntervalSize;
+}
+
+// Any marker a run claims gives a file of exactly the non-primes of its
+// range: intervals across 2^31, 2^32 and a power of ten, and the last one.
+// Also intervals in whose middle the ring of buckets doubles: when the first
 // prime whose next multiple can lie 4, 8 or 512 pages ahead joins, at its
 // square, 3001^2, 7001^2 and 511001^2.
 TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
 {
-    for (const std::uint64_t m : std::initializer_list<std::uint64_t>{1000003, 1018081, 1234567, 2146000000, 2147483000,
-                                                                      4294967000, 999999000000, 1000006000009,
-                                                                      Exact(LastSievableMarker()), 9000000, 49000000,
-                                                                      261122000000}) {
+    for (const std::uint64_t m : std::initializer_list<std::uint64_t>{1000000, 2146000000, 2147000000, 4294000000,
+                                                                      999999000000, 1000006000000, LastMarker(),
+                                                                      9000000, 49000000, 261122000000}) {
         Empty();
         ExpectRunFrom(m, IntervalFileBytes(m));
     }
 }
 
-// Markers drawn at random, each of the three kinds in turn: just below the
-// square of a prime above 500,000, which then joins in the middle of the
-// interval; evenly over the range a run can sieve; and evenly over its
-// magnitudes. ZORLANDA_MARKERS tells how many (a few when unset), and
+// Markers drawn at random on the millions, each of the three kinds in turn:
+// just below the square of a prime above 500,000, which then joins in the
+// middle of the interval; evenly over the range a run can sieve; and evenly
+// over its magnitudes. ZORLANDA_MARKERS tells how many (a few when unset), and
 // ZORLANDA_SEED draws again the markers of the seed that a failure names.
 TEST_F(WorkerRun, RandomMarkersGiveExactlyTheNonPrimesOfTheirRange)
 {
@@ -124,7 +130,7 @@ TEST_F(WorkerRun, RandomMarkersGiveExactlyTheNonPrimesOfTheirRange)
     SCOPED_TRACE("ZORLANDA_SEED=" + std::to_string(seed) + " draws these markers again");
     std::mt19937_64 random(seed);
     const std::uint64_t lowest = IntervalSize;
-    const std::uint64_t highest = Exact(LastSievableMarker());
+    const std::uint64_t highest = LastMarker();
     const std::vector<std::uint64_t> largePrimes = PrimesBetween(500001, Exact(LastSievableMarker().squareRoot()));
     const auto between = [&](std::uint64_t low, std::uint64_t high) {
         return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
@@ -140,28 +146,10 @@ TEST_F(WorkerRun, RandomMarkersGiveExactlyTheNonPrimesOfTheirRange)
             const double magnitude = std::uniform_real_distribution<double>(std::log(lowest), std::log(highest))(random);
             m = std::clamp(static_cast<std::uint64_t>(std::exp(magnitude)), lowest, highest);
         }
+        m = m / IntervalSize * IntervalSize;
         SCOPED_TRACE("marker " + std::to_string(m));
         Empty();
         ExpectRunFrom(m, UnkeptIntervalFileBytes(m));
-    }
-}
-
-TEST_F(WorkerRun, MarkerBelowTheFirstMillionComputesItAgainAndGoesOn)
-{
-    for (const std::uint64_t m : {std::uint64_t{1}, std::uint64_t{500}, std::uint64_t{IntervalSize - 1}}) {
-        Empty();
-        WriteFileBytes("ultimo.txt", std::to_string(m));
-        RecordingOwner owner;
-        RunOnce(Files(), &owner);
-        EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
-        EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
-        ExpectIntervalFile(m);
-        const auto reports = owner.Reports();
-        // The first million's pages, then all but the first of the interval's.
-        const std::size_t firstMillion = RunReach / PageSize;
-        ASSERT_EQ(reports.size(), firstMillion + IntervalSize / PageSize);
-        EXPECT_EQ(Exact(reports.front().end), m + IntervalSize);
-        EXPECT_EQ(Exact(reports[firstMillion].start), m + 1);
     }
 }
 
@@ -178,7 +166,7 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
     const auto primesBelow = [&](std::uint64_t bound) {
         return ListFileBytes(std::vector<std::uint64_t>(primes.begin(), std::ranges::lower_bound(primes, bound)));
     };
-    constexpr std::uint64_t past32Bits = 4294967000;
+    constexpr std::uint64_t past32Bits = 4294000000;
     const struct {
         std::string bytes;
         std::uint64_t marker;
@@ -193,7 +181,7 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
         // run's reach: the primes strike the interval's first pages, not
         // its last ones.
         {primesBelow(1103), IntervalSize},
-        {primesBelow(65537), past32Bits},
+        {primesBelow(65537), past32Bits + IntervalSize},
         {primesBelow(1000003), 1000006000000},
     };
     // After the damaged contents: a missing file, and one that never ends.
@@ -221,7 +209,11 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
     const auto endless = [] { std::filesystem::create_symlink("/dev/zero", "ultimo.txt"); };
     const auto bytes = [](std::string b) { return [b] { WriteFileBytes("ultimo.txt", b); }; };
     const std::vector<std::pair<std::string, std::function<void()>>> markers = {
-        {"beyond the sieve's range", bytes(std::to_string(Exact(LastSievableMarker()) + 1))},
+        {"beyond the sieve's range", bytes(std::to_string(LastMarker() + 2 * IntervalSize))},
+        // No interval of a folder ends there: the check calls its files
+        // foreign.
+        {"within the first million", bytes("500")},
+        {"off the millions", bytes("3000001")},
         {"beyond the number type", bytes("99999999999999999999")},
         {"empty", bytes("")},
         {"letters", bytes("abc")},
@@ -251,7 +243,7 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
         EXPECT_EQ(failures[0].rfind("Errore: ", 0), 0u) << what << ": " << failures[0];
         EXPECT_NE(failures[0].find("ultimo.txt"), std::string::npos) << what << ": " << failures[0];
         EXPECT_EQ(failures[0].find('\n'), std::string::npos) << what << ": " << failures[0];
-        EXPECT_EQ(FileNames(), (std::vector<std::string>{"numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"})) << what;
+        EXPECT_EQ(FileNames(), (std::vector<std::string>{"in-corso", "numeriPrimi0.txt", "ultimo.txt"})) << what;
         if (!before.empty()) {
             EXPECT_EQ(FileBytes("ultimo.txt"), before) << what;
         }
@@ -281,6 +273,7 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         Empty();
         PrepareFirstMillion();
         WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+        std::filesystem::create_directory("in-corso");
         make();
         const auto before = FileNames();
         RecordingOwner owner;
@@ -298,25 +291,28 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         EXPECT_EQ(FileNames(), after) << what;
     }
     // Past the sieve's reach, or with a generation no run makes: an interval
-    // left behind is passed by as well, and the run takes the marker's. So
-    // are list files that no run writes, though they are in no run's way.
-    const std::vector<std::string> stray = {
-        ClaimRecordName(LastSievableMarker() + numero(1)),
-        ClaimRecordName(numero(IntervalSize), HighestGeneration + 1),
-        "intervallo-1000001-2000000.18446744073709551615.in-corso",
-        ListFileName(LastSievableMarker() + numero(IntervalSize + 1), false),
-        "Zorlanda9999999999999.txt",
-        "Zorlanda1.txt",
+    // left behind is passed by as well, and the run takes the marker's. List
+    // files that no run writes are in no run's way: runs, which never read
+    // the folder's list files, leave them to the check.
+    const std::vector<std::pair<std::string, bool>> stray = {
+        {ClaimRecordName(LastSievableMarker() + numero(1)), true},
+        {ClaimRecordName(numero(IntervalSize), HighestGeneration + 1), true},
+        {"in-corso/intervallo-1000001-2000000.18446744073709551615.in-corso", true},
+        {ListFileName(LastSievableMarker() + numero(IntervalSize + 1), false), false},
+        {"Zorlanda9999999999999.txt", false},
+        {"Zorlanda1.txt", false},
     };
-    for (const std::string& name : stray) {
+    for (const auto& [name, told] : stray) {
         Empty();
         PrepareFirstMillion();
         WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
         WriteFileBytes(name, LeftRecordText());
         RecordingOwner owner;
         EXPECT_TRUE(RunOnce(Files(), &owner)) << name;
-        ASSERT_EQ(owner.Notices().size(), 1u) << name;
-        EXPECT_NE(owner.Notices()[0].find(name), std::string::npos) << owner.Notices()[0];
+        ASSERT_EQ(owner.Notices().size(), told ? 1u : 0u) << name;
+        if (told) {
+            EXPECT_NE(owner.Notices()[0].find(name), std::string::npos) << owner.Notices()[0];
+        }
         ExpectIntervalFile(IntervalSize);
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
     }
@@ -337,18 +333,21 @@ TEST_F(WorkerRun, RemovedFolderStopsTheRuns)
     EXPECT_FALSE(std::filesystem::exists(folder_));
 }
 
-// A marker set back by hand makes runs redo intervals and write the same
-// files again, each holding its list once.
-TEST_F(WorkerRun, MarkerSetBackRewritesTheSameFiles)
+// A marker set back by hand, or left behind by a run stopped while it moved
+// it, looks the same: runs go on past the files that stand, which they
+// never write again, and move the marker past what they claim.
+TEST_F(WorkerRun, MarkerSetBackGoesOnPastTheFilesThatStand)
 {
     const std::uint64_t marker = 3 * IntervalSize;
     for (const std::uint64_t back : {std::uint64_t{0}, std::uint64_t{IntervalSize}}) {
         Empty();
         WriteCompleteFolder(marker);
+        const auto before = std::filesystem::last_write_time("Zorlanda1000001.txt");
         WriteFileBytes("ultimo.txt", std::to_string(back));
-        for (std::uint64_t redone = back; redone < marker; redone += IntervalSize)
+        for (int run = 0; run < 2; ++run)
             ASSERT_TRUE(RunOnce(Files())) << back;
-        ExpectFolderComplete(marker);
+        ExpectFolderComplete(marker + 2 * IntervalSize);
+        EXPECT_EQ(std::filesystem::last_write_time("Zorlanda1000001.txt"), before) << back;
     }
 }
 
@@ -366,22 +365,39 @@ TEST_F(WorkerRun, MarkerWithLeadingSpacesOrALineEndIsTaken)
     }
 }
 
-// Files planted in the folder are never followed out of it.
+// Files planted in the folder are never followed out of it: a link where a
+// list file belongs stands for a file the check calls damaged, which runs
+// pass by, and a link as the records' folder is no folder of records.
 TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
 {
     const std::string outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside");
     PreparePrimeFile();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    std::filesystem::create_symlink(outside, "ultimo.txt.nuovo");
+    std::filesystem::create_directory("in-corso");
+    std::filesystem::create_symlink(outside, "in-corso/ultimo.txt.nuovo");
     std::filesystem::create_symlink(outside, ListFileName(numero(2 * IntervalSize + 1), false));
     EXPECT_TRUE(RunOnce(Files()));
     EXPECT_TRUE(RunOnce(Files()));
     ExpectIntervalFile(IntervalSize);
-    ExpectIntervalFile(2 * IntervalSize);
+    ExpectIntervalFile(3 * IntervalSize);
     EXPECT_EQ(FileBytes(outside), "outside");
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(4 * IntervalSize));
+
+    Empty();
+    const std::filesystem::path elsewhere = folder_.string() + "-records";
+    std::filesystem::create_directory(elsewhere);
+    PreparePrimeFile();
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    std::filesystem::create_directory_symlink(elsewhere, "in-corso");
+    RecordingOwner owner;
+    EXPECT_FALSE(RunOnce(Files(), &owner));
+    ASSERT_EQ(owner.Failures().size(), 1u);
+    EXPECT_NE(owner.Failures()[0].find("in-corso non è una cartella"), std::string::npos) << owner.Failures()[0];
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
     std::filesystem::remove(outside);
+    std::filesystem::remove_all(elsewhere);
 }
 
 // A run that cannot write its file fails whole: no torn file, the marker
@@ -398,12 +414,15 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         std::vector<std::string> written;
     };
     const std::string second = "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt";
+    // Files on their way lie in the records' folder.
+    const std::string onItsWay = "in-corso/" + second;
     const Case cases[] = {
-        {IntervalSize, {Call::Write, second, FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {}},
-        {IntervalSize, {Call::Sync, second, FaultyFileSystem::Effect::Fail, EIO}, {}},
+        {IntervalSize, {Call::Write, onItsWay, FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {}},
+        {IntervalSize, {Call::Sync, onItsWay, FaultyFileSystem::Effect::Fail, EIO}, {}},
         {IntervalSize, {Call::Rename, second, FaultyFileSystem::Effect::Fail, EIO}, {}},
-        {IntervalSize, {Call::Create, second, FaultyFileSystem::Effect::Fail, EDQUOT}, {}},
-        {0, {Call::Write, "Zorlanda0.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {"numeriPrimi0.txt"}},
+        {IntervalSize, {Call::Create, onItsWay, FaultyFileSystem::Effect::Fail, EDQUOT}, {}},
+        {0, {Call::Write, "in-corso/Zorlanda0.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000},
+         {"numeriPrimi0.txt"}},
         {0, {Call::Rename, "numeriPrimi0.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
     };
     for (const auto& [marker, fault, written] : cases) {
@@ -416,13 +435,15 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         FaultyFileSystem faulty(Files(), {fault});
         RecordingOwner owner;
         {
-            Crivello engine(faulty);
+            Prenotazioni engineClaims(faulty);
+            Crivello engine(engineClaims);
             engine.SetOwner(&owner);
             EXPECT_FALSE(engine.Run()) << fault.name;
         }
         const auto failures = owner.Failures();
         ASSERT_EQ(failures.size(), 1u) << fault.name;
-        EXPECT_NE(failures[0].find(fault.name), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find(std::filesystem::path(fault.name).filename().string()), std::string::npos)
+            << failures[0];
         EXPECT_NE(failures[0].find(Reason(fault.error)), std::string::npos) << failures[0];
         const std::string interval = std::to_string(marker == 0 ? 0 : marker + 1) + "  -  " +
                                      std::to_string(marker + IntervalSize);
@@ -430,12 +451,14 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
             << failures[0];
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
         expectedFiles.insert(expectedFiles.end(), written.begin(), written.end());
-        expectedFiles.push_back(ClaimRecordName(numero(static_cast<int>(marker))));
+        expectedFiles.push_back("in-corso");
         expectedFiles.push_back("ultimo.txt.lock");
         if (marker == 0)
             expectedFiles.push_back("ultimo.txt");
         std::sort(expectedFiles.begin(), expectedFiles.end());
         EXPECT_EQ(FileNames(), expectedFiles) << fault.name;
+        EXPECT_EQ(RecordNames(), std::vector{std::filesystem::path(Intervallo(Number(marker)).record()).filename().string()})
+            << fault.name;
 
         EXPECT_TRUE(RunOnce(Files())) << fault.name;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
@@ -514,8 +537,9 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     PrepareFirstMillion();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     LoggingFileSystem files(Files());
-    Crivello first(files);
-    Crivello second(files);
+    Prenotazioni claims(files);
+    Crivello first(claims);
+    Crivello second(claims);
     FileNuovo firstFile;
     FileNuovo secondFile;
     ASSERT_TRUE(first.Start(firstFile));
@@ -530,12 +554,12 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
         const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
         SCOPED_TRACE(name);
-        const std::size_t created = files.Find("create " + name + ".nuovo-");
+        const std::size_t created = files.Find("create in-corso/" + name + ".nuovo-");
         ASSERT_LT(created, files.Log.size());
         const std::string temporary = files.Log[created].substr(std::string("create ").size());
         const std::size_t synced = files.Find("sync " + temporary);
         const std::size_t renamed = files.Find("rename " + temporary + " " + name);
-        const std::size_t durable = files.Find("sync folder", renamed);
+        const std::size_t durable = files.Find("sync folder ", renamed);
         const std::size_t released = files.Find("remove " + ClaimRecordName(Number(m)), renamed);
         EXPECT_LT(synced, renamed);
         EXPECT_LT(renamed, durable);
@@ -544,7 +568,7 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     }
     // The second run claimed before the first one's file was synced.
     EXPECT_LT(files.Find("create " + ClaimRecordName(numero(2 * IntervalSize))),
-              files.Find("sync Zorlanda" + std::to_string(IntervalSize + 1) + ".txt"));
+              files.Find("sync in-corso/Zorlanda" + std::to_string(IntervalSize + 1) + ".txt"));
 }
 
 TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
@@ -640,7 +664,9 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << c.what;
         std::vector<std::string> left = FileNames();
         std::erase(left, "ultimo.txt.lock");
+        std::erase(left, "in-corso");
         EXPECT_EQ(left, (std::vector<std::string>{"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt"})) << c.what;
+        EXPECT_TRUE(RecordNames().empty()) << c.what;
     }
 }
 

@@ -3,12 +3,14 @@
 // interval together, leave no gap and never write a list twice.
 
 #include "child_processes.h"
+#include "engine_claims.h"
 #include "engine_lists.h"
 #include "expected_folder.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "forwarding_file_system.h"
 #include "oracle.h"
+#include "claims/prenotazioni.h"
 #include "run/crivello.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -83,10 +85,10 @@ struct Owners {
     std::atomic<int> Stuck;
 };
 
-Esito WriteIntervalList(Cartella& folder, const Prenotazione& claim)
+Esito WriteIntervalList(Prenotazioni& folder, const Prenotazione& claim)
 {
-    const OwnedList list(IntervalList(Exact(claim.Marker)));
-    return folder.WriteListFile(claim.Marker + numero(1), list.first, false);
+    const OwnedList list(IntervalList(Exact(claim.Interval.marker())));
+    return folder.Folder().WriteListFile(claim.Interval.marker() + numero(1), list.first, false);
 }
 
 std::uint64_t MarkerNow()
@@ -101,18 +103,18 @@ void ClaimAll(Owners& owners, int seed)
 {
     const std::unique_ptr<SistemaFile> here = FilesOf(".");
     AlwaysGrantedLocks files(*here);
-    Cartella folder(files);
+    Prenotazioni folder(files);
     int failures = 0;
     for (int claimed = seed;; ++claimed) {
         Prenotazione claim;
-        if (!folder.ClaimInterval(highest, claim).ok()) {
+        if (!ClaimNext(folder, claim, highest).ok()) {
             // Beyond the last interval, or a claim that met another one's
             // half-made files: the next try goes on.
             if (MarkerNow() > intervals * intervalSize - intervalSize || ++failures > 1000)
                 break;
             continue;
         }
-        std::atomic<int>& now = owners.Now[Exact(claim.Marker) / intervalSize];
+        std::atomic<int>& now = owners.Now[Exact(claim.Interval.marker()) / intervalSize];
         if (now.fetch_add(1) != 0)
             owners.Twice = 1;
         if (!WriteIntervalList(folder, claim).ok() || claimed % 3 == 0) {
@@ -144,14 +146,14 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     // What the last runs let go is taken up by the next claims.
     const std::unique_ptr<SistemaFile> here = FilesOf(".");
     AlwaysGrantedLocks files(*here);
-    Cartella folder(files);
-    for (Prenotazione claim; folder.ClaimInterval(highest, claim).ok();) {
+    Prenotazioni folder(files);
+    for (Prenotazione claim; ClaimNext(folder, claim, highest).ok();) {
         ASSERT_TRUE(WriteIntervalList(folder, claim).ok());
         ASSERT_TRUE(folder.Finish(claim).ok());
     }
 
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(intervals * intervalSize));
-    std::vector<std::string> expected = {"ultimo.txt", "ultimo.txt.lock"};
+    std::vector<std::string> expected = {"in-corso", "ultimo.txt", "ultimo.txt.lock"};
     for (std::uint64_t m = 0; m < intervals * intervalSize; m += intervalSize) {
         const std::string name = ListFileName(Number(m + 1), false);
         EXPECT_TRUE(SameFileBytes(name, ListFileBytes(IntervalList(m)))) << name;
@@ -159,6 +161,7 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FileNames(), expected);
+    EXPECT_TRUE(RecordNames().empty());
     munmap(shared, sizeof(Owners));
 }
 
@@ -182,7 +185,8 @@ TEST_F(UnsharedLocks, BatchesSideBySideAllEndWellAndWriteEachIntervalOnce)
                 const std::unique_ptr<SistemaFile> here = FilesOf(".");
                 AlwaysGrantedLocks files(*here);
                 while (started++ < runsEach) {
-                    Crivello engine(files);
+                    Prenotazioni engineClaims(files);
+                    Crivello engine(engineClaims);
                     if (!engine.Run()) {
                         ++written->Stuck;
                         continue;

@@ -36,11 +36,13 @@ inline void WriteCompleteFolder(std::uint64_t marker)
 }
 
 // The working folder after complete runs up to the marker: the first
-// million's two files, one whole file for every later interval, the marker
-// and its lock, and nothing else: no interval in flight, no file half done.
+// million's two files, one whole file for every later interval, the marker,
+// the records' folder empty, and nothing else but the marker's lock, which
+// whoever moves the marker makes: no interval in flight, no file half done.
 inline void ExpectFolderComplete(std::uint64_t marker)
 {
-    std::vector<std::string> expected = {"Zorlanda0.txt", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"};
+    std::vector<std::string> expected = {"Zorlanda0.txt", "in-corso", "numeriPrimi0.txt", "ultimo.txt"};
+    EXPECT_TRUE(std::filesystem::is_empty("in-corso"));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
     EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
     EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
@@ -51,6 +53,7 @@ inline void ExpectFolderComplete(std::uint64_t marker)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
         names.push_back(entry.path().filename().string());
+    std::erase(names, "ultimo.txt.lock");
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);

@@ -40,7 +40,7 @@ protected:
 
 class ForwardingFileSystem : public SistemaFile {
 public:
-    explicit ForwardingFileSystem(SistemaFile& target) : Below(target) {}
+    explicit ForwardingFileSystem(SistemaFile& target) : Below(&target) {}
 
     Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
     {
@@ -77,8 +77,9 @@ public:
 
 protected:
     // The seam below this one.
-    SistemaFile& Real() { return Below; }
+    SistemaFile& Real() { return *Below; }
+    void Retarget(SistemaFile& target) { Below = &target; }
 
 private:
-    SistemaFile& Below;
+    SistemaFile* Below;
 };

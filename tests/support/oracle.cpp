@@ -164,6 +164,9 @@ testing::AssertionResult SameFileBytes(const std::string& path, const std::strin
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
+    // A record's folder, made as the first claim makes it.
+    if (const std::filesystem::path parent = std::filesystem::path(path).parent_path(); !parent.empty())
+        std::filesystem::create_directories(parent);
     std::ofstream(path, std::ios::binary) << bytes;
 }
 

@@ -30,6 +30,7 @@ const std::string& IntervalFileBytes(std::uint64_t marker);
 std::string UnkeptIntervalFileBytes(std::uint64_t marker);
 
 std::string FileBytes(const std::string& path);
+// Makes the folder that holds it where it is missing.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Compares file contents without printing megabytes: size and first difference.

@@ -25,10 +25,12 @@ void TemporaryFolder::Empty()
     std::filesystem::current_path(Cartella);
 }
 
-std::vector<std::string> TemporaryFolder::FileNames() const
+std::vector<std::string> TemporaryFolder::FileNames(const std::string& inner) const
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Cartella))
+    if (!std::filesystem::exists(Cartella / inner))
+        return names;
+    for (const auto& entry : std::filesystem::directory_iterator(Cartella / inner))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -20,8 +20,9 @@ public:
     // Starts over in an empty folder.
     void Empty();
     const std::filesystem::path& Path() const { return Cartella; }
-    // The names of the files in it, sorted.
-    std::vector<std::string> FileNames() const;
+    // The names of the files in it, or in a folder in it, sorted; none where
+    // that folder is missing.
+    std::vector<std::string> FileNames(const std::string& inner = {}) const;
 
 private:
     std::filesystem::path Cartella;

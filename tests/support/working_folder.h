@@ -1,6 +1,8 @@
 #pragma once
 
+#include "claims/prenotazioni.h"
 #include "folder/sistema_file.h"
+#include "forwarding_file_system.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +35,59 @@ protected:
 
     void TearDown() override
     {
+        Made.reset();
         Seam.reset();
         Temporary.reset();
     }
 
-    // Starts over in an empty folder.
+    // Starts over in an empty folder, which the same calls then reach.
     void Empty()
     {
-        Seam.reset();
         Temporary->Empty();
         Open();
     }
     std::vector<std::string> FileNames() const { return Temporary->FileNames(); }
-    // The system's own calls on the test's folder.
-    SistemaFile& Files() { return *Seam; }
+    // The entries of the records' folder.
+    std::vector<std::string> RecordNames() const { return Temporary->FileNames("in-corso"); }
+    // The system's own calls on the test's folder, the same object for the
+    // whole test.
+    SistemaFile& Files() { return Current; }
+    // The claims of this process there, one for the whole test.
+    Prenotazioni& ProcessClaims()
+    {
+        if (Made == nullptr)
+            Made = std::make_unique<Prenotazioni>(Current);
+        return *Made;
+    }
 
     std::filesystem::path folder_;
 
 private:
-    void Open() { Seam = FilesOf(folder_); }
+    // Calls passed to the folder of the moment.
+    class Attuale : public ForwardingFileSystem {
+    public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        using ForwardingFileSystem::Retarget;
+    };
+
+    void Open()
+    {
+        auto opened = FilesOf(folder_);
+        Current.Retarget(*opened);
+        // The one before may still be held by an open file.
+        OldSeams.push_back(std::move(Seam));
+        Seam = std::move(opened);
+    }
 
     std::unique_ptr<TemporaryFolder> Temporary;
     std::unique_ptr<SistemaFile> Seam;
+    std::vector<std::unique_ptr<SistemaFile>> OldSeams;
+    Attuale Current{*Placeholder()};
+    std::unique_ptr<Prenotazioni> Made;
+
+    static SistemaFile* Placeholder()
+    {
+        static const std::unique_ptr<SistemaFile> none = FilesOf("/");
+        return none.get();
+    }
 };

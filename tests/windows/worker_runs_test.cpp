@@ -4,6 +4,7 @@
 #include "oracle.h"
 #include "program_windows.h"
 #include "resource_ids.h"
+#include "claims/prenotazioni.h"
 #include "run/crivello.h"
 #include "temporary_folder.h"
 #include "working_folder.h"
@@ -124,21 +125,25 @@ TEST_F(WorkerRuns, EntryNoRunMadeIsToldOnceInABox)
     WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
     WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
     std::ofstream("ultimo.txt") << IntervalSize;
-    std::ofstream("Zorlanda01.txt") << "4\t";
+    // In the claims' way: in the records' folder, which every claim reads.
+    const std::string stray = "in-corso/intervallo-9000001-10000000.99999999.in-corso";
+    WriteFileBytes(stray, "lasciato\n");
     testing::internal::CaptureStderr();
     for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
         Choose(CM_NUOVOINTERVALLO1);
         const std::string& expected = IntervalFileBytes(m);
-        EXPECT_TRUE(SameBytes(Finished(IntervalFileName(m), expected.size()), expected));
+        EXPECT_TRUE(SameBytes(Finished(Intervallo::afterMarker(m).listFile(), expected.size()), expected));
     }
     Settle();
     const std::string told = testing::internal::GetCapturedStderr();
     const QList<QMessageBox*> boxes = MainWindow().findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 1) << told;
-    EXPECT_TRUE(boxes[0]->text().startsWith("Attenzione: Zorlanda01.txt: ")) << boxes[0]->text().toStdString();
+    // The box breaks a long line at its spaces.
+    EXPECT_TRUE(boxes[0]->text().replace('\n', ' ').startsWith(QString::fromStdString("Attenzione: " + stray + ": ")))
+        << boxes[0]->text().toStdString();
     // The toolkit may add notes of its own.
     EXPECT_EQ(told.find("Attenzione: "), told.rfind("Attenzione: ")) << told;
-    EXPECT_NE(told.find("Attenzione: Zorlanda01.txt: "), std::string::npos) << told;
+    EXPECT_NE(told.find("Attenzione: " + stray + ": "), std::string::npos) << told;
     boxes[0]->button(QMessageBox::Ok)->click();
 }
 
@@ -185,14 +190,15 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     const auto unfinished = [] {
-        return std::ranges::count_if(fs::directory_iterator("."), [](const fs::directory_entry& entry) {
+        return std::ranges::count_if(fs::directory_iterator("in-corso"), [](const fs::directory_entry& entry) {
             return ParseEntryName(entry.path().filename().string()).Kind == NomeVoce::Tipo::Record;
         });
     };
     EXPECT_GT(unfinished(), 0);
     const std::unique_ptr<SistemaFile> files = FilesOf(folder);
     while (unfinished() > 0) {
-        Crivello engine(*files);
+        Prenotazioni engineClaims(*files);
+        Crivello engine(engineClaims);
         ASSERT_TRUE(engine.Run());
     }
     // The runs that had claimed an interval when the program ended.

@@ -1,12 +1,15 @@
-#include "folder/scheda_prenotazione.h"
+#include "claims/scheda_prenotazione.h"
 
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
 const std::string WorkingMark = "in corso";
 const std::string LeftMark = "lasciato";
+// Digits enough for any count a run reaches.
+constexpr std::size_t CountDigits = 20;
 
 std::vector<std::string_view> Lines(std::string_view text)
 {
@@ -29,11 +32,17 @@ std::string Identity(const IdProcesso& owner)
            std::to_string(owner.Started) + "\n";
 }
 
+bool IsCount(std::string_view line)
+{
+    std::uint64_t count = 0;
+    return line.size() == CountDigits && ParseNumber(line, count);
+}
+
 }  // namespace
 
 std::string RecordText(const IdProcesso& owner)
 {
-    return WorkingMark + "\n" + Identity(owner);
+    return WorkingMark + "\n" + Identity(owner) + CountLine(0);
 }
 
 std::string LeftRecordText()
@@ -46,13 +55,22 @@ std::string LeftRecordText(const IdProcesso& owner)
     return LeftRecordText() + Identity(owner);
 }
 
+std::string CountLine(std::uint64_t count)
+{
+    char digits[CountDigits + 2];
+    std::snprintf(digits, sizeof digits, "%020llu\n", static_cast<unsigned long long>(count));
+    return digits;
+}
+
 SchedaPrenotazione ParseRecord(std::string_view text)
 {
     SchedaPrenotazione record;
     record.Blank = text.find_first_not_of('\0') == std::string_view::npos;
     const std::vector<std::string_view> lines = Lines(text);
     record.Left = !lines.empty() && lines[0] == LeftMark;
-    if (lines.size() != 5 || (lines[0] != WorkingMark && !record.Left))
+    // Records of earlier versions carry no count.
+    const bool counted = lines.size() == 6 && IsCount(lines[5]);
+    if ((lines.size() != 5 && !counted) || (lines[0] != WorkingMark && !record.Left))
         return record;
     const std::string_view process = lines[4];
     const std::size_t space = process.find(' ');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folder/esito.h"
+#include "folder/intervallo.h"
 #include "folder/sistema_file.h"
 
 #include <chrono>
@@ -15,9 +16,10 @@ struct TrattoNumeri {
 };
 
 // An interval that a record stands for, by its highest generation: the
-// process it names, if any, and the record's time.
+// process it names, if any, and the record's time by the clock that stamps
+// the folder's files.
 struct IntervalloRegistrato {
-    std::uint64_t Marker = 0;
+    Intervallo Interval;
     std::string Record;
     IdProcesso Owner;
     std::chrono::system_clock::time_point Stamped;
@@ -25,13 +27,13 @@ struct IntervalloRegistrato {
 
 // A list file that holds what a run wrote, as the listing shows it.
 struct FileLista {
-    std::uint64_t Marker = 0;
+    Intervallo Interval;
     std::uint64_t Bytes = 0;
     std::chrono::system_clock::time_point Written;
 };
 
 // What the working folder's entries mean taken together, by the survey and
-// the owner rule that the claims act on: which files hold what runs wrote,
+// the holder rule that the claims act on: which files hold what runs wrote,
 // what is missing, in flight or left to do again, and what no run will see
 // to. The intervals of a folder start after each million, as the runs of a
 // folder started empty claim them.
@@ -42,9 +44,12 @@ struct StatoCartella {
     std::uint64_t Marker = 0;
     bool MarkerMissing = false;
     // Where the marker is missing or stands below intervals that list files
-    // or records show claimed, the end of the last of them, which the marker
-    // should say; 0 when it says enough.
+    // or records of runs that are gone show claimed, the end of the last of
+    // them, which the marker should say; 0 when it says enough. A claim
+    // under way, which moves the marker itself, counts for nothing here.
     std::uint64_t MarkerWanted = 0;
+    // Another process holds the marker's lock: it is moving the marker on.
+    bool MarkerMoving = false;
     // The first million's files, when its interval was claimed: the prime
     // list file found (empty when missing) and whether its non-prime list
     // file is there.
@@ -61,23 +66,28 @@ struct StatoCartella {
     // Numbers up to the marker, or the marker wanted, that no list file
     // holds and no record or entry stands for, merged.
     std::vector<TrattoNumeri> Gaps;
-    // Intervals whose record names the run that holds them, here or on
-    // another machine; those left to be done again, as their record says or
-    // as the run it names is gone.
+    // Intervals whose record names a run that works on them, here or on
+    // another machine, or one that only watching its record for a while
+    // could tell gone; and those left to be done again, as their record
+    // says or as the run it names is provably gone.
     std::vector<IntervalloRegistrato> InFlight;
     std::vector<IntervalloRegistrato> ToRedo;
     // Entries that no run made or may use, each with why: for the user.
-    std::vector<std::string> InTheWay;
+    std::vector<std::string> Strays;
     std::vector<std::string> DeadTemporaries;
 
-    // Nothing that a run, the repair or the user would do anything about,
-    // but the list files' bytes, which only a sieve tells.
-    bool Sound() const;
+    // Anything that a run, the repair or the user would see to, but the
+    // list files' bytes, which only a sieve tells.
+    bool Faulty() const;
+    // Runs at work: intervals in flight, or the marker on its way.
+    bool Busy() const { return !InFlight.empty() || MarkerMoving; }
+    // Neither: nothing missing, nothing under way.
+    bool Sound() const { return !Faulty() && !Busy(); }
     // Nothing the program makes: no marker, no list file, no record.
     bool Empty() const
     {
         return MarkerMissing && !FirstMillion && ListFiles.empty() && InFlight.empty() && ToRedo.empty() &&
-               InTheWay.empty() && DeadTemporaries.empty();
+               Strays.empty() && DeadTemporaries.empty();
     }
 };
 
@@ -85,8 +95,8 @@ struct StatoCartella {
 // folder cannot be listed.
 Esito JudgeFolder(SistemaFile& files, StatoCartella& state);
 
-// The markers of the intervals whose runs write the numbers of the gaps.
-std::vector<std::uint64_t> IntervalsHolding(const std::vector<TrattoNumeri>& gaps);
+// The intervals whose runs write the numbers of the gaps, ascending.
+std::vector<Intervallo> IntervalsHolding(const std::vector<TrattoNumeri>& gaps);
 
 // The numbers from `from` to `to` that none of the ranges holds, merged.
 std::vector<TrattoNumeri> Uncovered(std::vector<TrattoNumeri> covered, std::uint64_t from, std::uint64_t to);

@@ -1,0 +1,76 @@
+#include "claims/prenotazioni.h"
+
+#include "folder/file_names.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// How long a claim waits for another process to let go of the marker's
+// lock: it holds it for milliseconds, unless it is stopped.
+constexpr auto MarkerPatience = std::chrono::seconds(2);
+
+void Pause(int attempt)
+{
+    constexpr int atOnce = 10;
+    if (attempt < atOnce)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(50 << std::min(attempt - atOnce, 8)));
+}
+
+}  // namespace
+
+// One writer at a time, under the marker's lock, reads the marker and writes
+// it only higher: a writer stopped while it holds the lock writes, once it
+// goes on, a marker no lower than the one it read, which nobody replaced
+// meanwhile. The others do not wait for it longer than a few seconds; they
+// claim past the marker, and whoever moves it next moves it past every
+// interval claimed.
+Esito Prenotazioni::AdvanceMarker(numero value)
+{
+    numero marker;
+    if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok() || marker >= value)
+        return read;
+    std::unique_ptr<FileAperto> lock;
+    const std::string lockName = MarkerLockFileName();
+    // A folder or a special file under the lock's name, which the check
+    // names: the marker moves on without the lock.
+    const Esito opened = Seam->OpenForUpdate(lockName, true, lock);
+    if (!opened.ok() && opened.code() != Esito::Codice::NotRegular)
+        return Esito::failure("impossibile aprire " + lockName, opened);
+    using Ticks = std::chrono::steady_clock::duration;
+    const auto now = [&] { return Seam->Monotonic().time_since_epoch().count(); };
+    for (int attempt = 0; lock != nullptr; ++attempt) {
+        const Esito locked = lock->Lock(false);
+        if (locked.ok()) {
+            LockBusySince = 0;
+            break;
+        }
+        if (locked.code() != Esito::Codice::Busy)
+            return Esito::failure("impossibile bloccare " + lockName, locked);
+        auto since = LockBusySince.load();
+        if (since == 0 && LockBusySince.compare_exchange_strong(since, now()))
+            since = LockBusySince.load();
+        if (Ticks(now() - since) > MarkerPatience)
+            return Esito::failure(lockName + " è tenuto da un'altra esecuzione", Esito::Codice::Busy);
+        Pause(attempt);
+        // Moved past this value by the one that holds the lock.
+        if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok() || marker >= value)
+            return read;
+    }
+    if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok())
+        return read;
+    // Past every interval claimed after the value too, whose claims left
+    // the marker to this one; not past one that a stray blocks, which only
+    // a claim beyond it passes.
+    Intervallo free;
+    std::vector<std::string> strays;
+    if (const Esito found = FirstFree(Intervallo(std::max(marker, value)), nullptr, false, free, strays); !found.ok())
+        return found;
+    if (!(marker < free.marker()))
+        return Esito();
+    const Esito written = WorkFolder.WriteMarker(free.marker());
+    return written.ok() ? written : Esito::failure("impossibile scrivere " + MarkerFileName(), written);
+}

@@ -1,0 +1,54 @@
+#include "claims/regola_titolare.h"
+
+#include <algorithm>
+
+Titolare Osservatore::Watch(const std::string& name, const Vista& seen, std::chrono::steady_clock::time_point now)
+{
+    const std::lock_guard lock(Guard);
+    const auto [at, first] = Records.try_emplace(name, Osservazione{seen, now, false});
+    Osservazione& record = at->second;
+    if (!first && !(record.Seen == seen)) {
+        record = Osservazione{seen, now, true};
+        return Titolare::Alive;
+    }
+    // A clock is monotonic; a time before the first look means none passed.
+    const auto still = now > record.Since ? now - record.Since : std::chrono::steady_clock::duration::zero();
+    if (still >= Lease)
+        return Titolare::Gone;
+    return record.Changed ? Titolare::Alive : Titolare::Unknown;
+}
+
+void Osservatore::KeepOnly(const std::vector<std::string>& present)
+{
+    const std::lock_guard lock(Guard);
+    std::erase_if(Records, [&](const auto& record) {
+        return std::find(present.begin(), present.end(), record.first) == present.end();
+    });
+}
+
+Esito JudgeHolder(SistemaFile& files, FileAperto& file, const SchedaPrenotazione& record, const IdProcesso& me,
+                  Osservatore& watch, const std::string& name, const Osservatore::Vista& seen, Titolare& holder)
+{
+    holder = record.Left ? Titolare::Gone : Titolare::Unknown;
+    if (record.Left || record.Garbled())
+        return Esito();
+    bool locked = false;
+    if (const Esito asked = file.LockedElsewhere(locked); !asked.ok())
+        return asked;
+    if (locked) {
+        holder = Titolare::Alive;
+        return Esito();
+    }
+    // A process of another user may be hidden from this one's view, but it
+    // holds its lock, which is seen.
+    const IdProcesso& owner = record.Owner;
+    if (record.Named && owner.Boot == me.Boot && owner.PidSpace == me.PidSpace) {
+        bool running = false;
+        if (const Esito asked = files.Running(owner, running); !asked.ok())
+            return asked;
+        holder = running ? Titolare::Alive : Titolare::Gone;
+        return Esito();
+    }
+    holder = watch.Watch(name, seen, files.Monotonic());
+    return Esito();
+}

@@ -1,0 +1,130 @@
+#include "survey/ricognizione.h"
+
+#include "folder/file_names.h"
+
+#include <memory>
+
+namespace {
+
+const std::string NotRegular = "non è un file regolare";
+
+class Lettore {
+public:
+    explicit Lettore(SistemaFile& files, Ricognizione& survey) : Files(files), Survey(survey) {}
+
+    void Take(const VoceCartella& entry)
+    {
+        const bool regular = entry.Kind == VoceCartella::Tipo::Regular;
+        const bool folder = entry.Kind == VoceCartella::Tipo::Folder;
+        const NomeVoce name = ParseEntryName(entry.Name);
+        switch (name.Kind) {
+        case NomeVoce::Tipo::Marker:
+            Survey.MarkerPresent = true;
+            break;
+        case NomeVoce::Tipo::MarkerLock:
+            if (!regular)
+                Survey.Strays.push_back({entry.Name, NotRegular});
+            else
+                Survey.MarkerMoving = LockedElsewhere(entry.Name);
+            break;
+        case NomeVoce::Tipo::RecordsFolder:
+            if (!folder)
+                Survey.Strays.push_back({entry.Name, "non è una cartella"});
+            break;
+        case NomeVoce::Tipo::PrimeList:
+            if (folder)
+                Block(Intervallo(), entry.Name + ": " + NotRegular);
+            else if (Survey.PrimeFile.empty() || entry.Name == ListFileName(numero(0), true)) {
+                Survey.PrimeFile = entry.Name;
+                Survey.PrimeFileBytes = entry.Size;
+            }
+            break;
+        case NomeVoce::Tipo::NonPrimeList:
+            if (folder) {
+                Block(name.Interval, entry.Name + ": " + NotRegular);
+            } else {
+                IntervalloCartella& interval = Survey.Intervals[name.Interval];
+                interval.Listed = true;
+                interval.ListBytes = entry.Size;
+                interval.ListWritten = entry.Modified;
+            }
+            break;
+        case NomeVoce::Tipo::Record:
+            Survey.Strays.push_back({entry.Name, "è una richiesta fuori da " + RecordsFolderName() +
+                                                     ", che nessuna esecuzione legge"});
+            break;
+        case NomeVoce::Tipo::Temporary:
+            // Left by a writer of an earlier version, which wrote them here:
+            // gone once nobody holds its lock.
+            if (!regular)
+                Survey.Strays.push_back({entry.Name, NotRegular});
+            else if (name.Writer.empty())
+                Survey.Strays.push_back({entry.Name, std::string(UnmarkedTemporary)});
+            else if (!LockedElsewhere(entry.Name))
+                Survey.DeadTemporaries.push_back(entry.Name);
+            break;
+        case NomeVoce::Tipo::Stray:
+            Survey.Strays.push_back({entry.Name, name.Why});
+            break;
+        case NomeVoce::Tipo::Other:
+            break;
+        }
+    }
+
+    void Block(const Intervallo& interval, const std::string& why)
+    {
+        std::string& stray = Survey.Intervals[interval].Stray;
+        if (stray.empty())
+            stray = why;
+    }
+
+private:
+    bool LockedElsewhere(const std::string& name)
+    {
+        std::unique_ptr<FileAperto> file;
+        bool locked = false;
+        return Files.OpenForReading(name, false, file).ok() && file->LockedElsewhere(locked).ok() && locked;
+    }
+
+    SistemaFile& Files;
+    Ricognizione& Survey;
+};
+
+}  // namespace
+
+std::vector<std::string> Ricognizione::StrayLines() const
+{
+    std::vector<std::string> lines;
+    for (const auto& [interval, entries] : Intervals)
+        if (!entries.Stray.empty())
+            lines.push_back(entries.Stray);
+    for (const VoceEstranea& entry : Strays)
+        lines.push_back(entry.Name + ": " + entry.Why);
+    return lines;
+}
+
+Esito Survey(SistemaFile& files, const IdProcesso& me, Ricognizione& survey)
+{
+    survey = Ricognizione();
+    std::vector<VoceCartella> entries;
+    if (const Esito listed = files.ListWithSizes("", entries); !listed.ok())
+        return listed;
+    Lettore reader(files, survey);
+    for (const VoceCartella& entry : entries)
+        reader.Take(entry);
+    // One look, with nothing seen before it.
+    Osservatore watch;
+    RichiesteInCorso records;
+    if (const Esito read = ReadRecords(files, me, watch, records); !read.ok())
+        return read.code() == Esito::Codice::NotRegular ? Esito() : read;
+    for (const auto& [interval, claimed] : records.Intervals) {
+        IntervalloCartella& entry = survey.Intervals[interval];
+        entry.Claim = claimed;
+        if (!claimed.Stray.empty())
+            reader.Block(interval, claimed.Stray);
+    }
+    survey.Strays.insert(survey.Strays.end(), records.Strays.begin(), records.Strays.end());
+    survey.DeadTemporaries.insert(survey.DeadTemporaries.end(), records.DeadTemporaries.begin(),
+                                  records.DeadTemporaries.end());
+    return Esito();
+}

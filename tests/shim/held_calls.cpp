@@ -1,0 +1,117 @@
+// Loaded before the C library into the program that a test starts, this
+// holds some of its calls, or moves its clock, as a machine or a network
+// file system that stops answering would, or a machine whose clock is off:
+// what no seam of the program's own can show in a real process. Set by the
+// environment the program starts with:
+//
+//   ZORLANDA_HOLD=<call>:<pattern>  calls of rename, link or unlink on a name
+//                                   whose last part matches the pattern
+//                                   (fnmatch) wait while the file that
+//   ZORLANDA_HOLD_WHILE=<path>      names exists;
+//   ZORLANDA_CLOCK_SKEW=<seconds>   the time of day moved by so many seconds.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+template <class Function>
+Function* Next(const char* name)
+{
+    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+// The last part of a path.
+const char* Leaf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+// Waits while the hold asked for applies to this call on this name.
+void HoldIf(const char* call, const char* name)
+{
+    const char* hold = std::getenv("ZORLANDA_HOLD");
+    const char* whilePresent = std::getenv("ZORLANDA_HOLD_WHILE");
+    if (hold == nullptr || whilePresent == nullptr || name == nullptr)
+        return;
+    const char* colon = std::strchr(hold, ':');
+    if (colon == nullptr || std::string(hold, colon) != call || fnmatch(colon + 1, Leaf(name), 0) != 0)
+        return;
+    const int saved = errno;
+    struct stat info {};
+    const timespec pause{0, 5'000'000};
+    while (stat(whilePresent, &info) == 0)
+        nanosleep(&pause, nullptr);
+    errno = saved;
+}
+
+long Skew()
+{
+    const char* skew = std::getenv("ZORLANDA_CLOCK_SKEW");
+    return skew != nullptr ? std::strtol(skew, nullptr, 10) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    HoldIf("rename", to);
+    return Next<int(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder, to);
+}
+
+int rename(const char* from, const char* to)
+{
+    HoldIf("rename", to);
+    return Next<int(const char*, const char*)>("rename")(from, to);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    HoldIf("link", to);
+    return Next<int(int, const char*, int, const char*, int)>("linkat")(fromFolder, from, toFolder, to, flags);
+}
+
+int unlinkat(int folder, const char* name, int flags)
+{
+    HoldIf("unlink", name);
+    return Next<int(int, const char*, int)>("unlinkat")(folder, name, flags);
+}
+
+int clock_gettime(clockid_t clock, timespec* time)
+{
+    const int status = Next<int(clockid_t, timespec*)>("clock_gettime")(clock, time);
+    if (status == 0 && (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE))
+        time->tv_sec += Skew();
+    return status;
+}
+
+int gettimeofday(timeval* time, void* zone)
+{
+    const int status = Next<int(timeval*, void*)>("gettimeofday")(time, zone);
+    if (status == 0)
+        time->tv_sec += Skew();
+    return status;
+}
+
+time_t time(time_t* result)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (result != nullptr)
+        *result = now.tv_sec;
+    return now.tv_sec;
+}
+}
