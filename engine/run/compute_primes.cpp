@@ -1,6 +1,6 @@
 #include "run/crivello.h"
 #include "sieve/page_sieve.h"
-#include "sieve/stato_setaccio.h"
+#include "sieve/stato_pagine.h"
 #include "sizes/sizes.h"
 
 void Crivello::ComputePrimes(numero limit, bool firstMillion)
@@ -9,7 +9,7 @@ void Crivello::ComputePrimes(numero limit, bool firstMillion)
     NonPrimes = NonPrimesTail = nullptr;
     PageStart = 3;
     PageEnd = PageSize;
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     _myElement* page = nullptr;
     while (PrimesTail->Value < limit) {
         if (firstMillion) {
@@ -39,7 +39,7 @@ bool Crivello::PrimesCover(numero limit) const
     // left unstruck. A missing prime is left unstruck, a wrong number is
     // struck, so the first fault shows. No page is built: the check needs
     // only what the sieve strikes.
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     const _myElement* expected = Primes;
     numero start(2);
     for (numero end(PageSize); start <= limit; end = end + numero(PageSize)) {

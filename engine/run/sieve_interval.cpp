@@ -1,6 +1,6 @@
 #include "run/crivello.h"
 #include "sieve/page_sieve.h"
-#include "sieve/stato_setaccio.h"
+#include "sieve/stato_pagine.h"
 #include "sizes/sizes.h"
 
 void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
@@ -18,7 +18,7 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
     // end a page on a prime).
     bool startIsNonPrime = IsComposite(LastClaimed);
     // Where each prime strikes next, handed from page to page of this run.
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     for (bool firstPage = true; firstPage || last == nullptr || last->Value < IntervalEnd; firstPage = false) {
         Claimed.KeepAlive();
         if (!firstPage) {

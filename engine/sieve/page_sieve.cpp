@@ -1,6 +1,6 @@
 #include "sieve/page_sieve.h"
 
-#include "sieve/stato_setaccio.h"
+#include "sieve/stato_pagine.h"
 #include "sizes/sizes.h"
 
 #include <cassert>
@@ -80,7 +80,7 @@ void BuildPage(numero start, numero end, _myElement*& page)
     page = first;
 }
 
-void SievePage(StatoSetaccio& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
+void SievePage(StatoPagine& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
                bool moveNewPrimes)
 {
     if (page == nullptr || primes == nullptr)

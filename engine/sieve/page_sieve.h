@@ -5,9 +5,9 @@
 
 // List operations of the page sieve. Every list is handed to them, the prime
 // list by its first and last node; what the sieve carries from one page to
-// the next is a StatoSetaccio that the caller owns and hands in.
+// the next is a StatoPagine that the caller owns and hands in.
 
-class StatoSetaccio;
+class StatoPagine;
 
 // The page becomes every number from start to end, both included.
 void BuildPage(numero start, numero end, _myElement*& page);
@@ -18,7 +18,7 @@ void BuildPage(numero start, numero end, _myElement*& page);
 // moves to the end of the prime list and sieves in turn. The page holds at
 // most PageSize numbers, one after another as BuildPage makes them, and ends
 // at pageEnd.
-void SievePage(StatoSetaccio& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
+void SievePage(StatoPagine& state, _myElement*& primes, _myElement*& primesTail, _myElement*& page, numero pageEnd,
                bool moveNewPrimes);
 
 // Links the page's survivors after the last prime.

@@ -1,7 +1,7 @@
 #include "engine_lists.h"
 #include "oracle.h"
 #include "sieve/page_sieve.h"
-#include "sieve/stato_setaccio.h"
+#include "sieve/stato_pagine.h"
 #include "sizes/sizes.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST(PageSieve, FirstPageOfTheFirstMillionFindsItsOwnPrimes)
     OwnedList primes({2});
     OwnedList page;
     BuildPage(numero(3), numero(1000), page.first);
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(1000), true);
 
     EXPECT_EQ(Values(primes.first), PrimesBetween(2, 37));
@@ -61,7 +61,7 @@ TEST(PageSieve, PagesAgreeWithPrimesieve)
     std::vector<std::uint64_t> starts = {1000001, 2, 1001, 961, 2146000001, 4294967001, 99999501, 1001999000001 - 999};
     for (int i = 0; i < 40; ++i)
         starts.push_back(2 + random() % 1000000000000);
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     for (const auto start : starts) {
         const std::uint64_t end = start + 999;
         OwnedList page;
@@ -79,7 +79,7 @@ TEST(PageSieve, PagesAgreeWithPrimesieve)
 TEST(PageSieve, ConsecutivePagesAgreeWithPrimesieve)
 {
     OwnedList primes(PrimesBetween(2, 70000));
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     for (const std::uint64_t first : {66001ULL, 3001ULL, 4294967001ULL, 1001ULL, 29030ULL}) {
         for (std::uint64_t start = first; start < first + 100000; start += 1000) {
             OwnedList page;
@@ -128,7 +128,7 @@ TEST(PageSieve, LargePrimesStrikeOnTheirPagesOnly)
     };
     for (const Case& c : cases) {
         OwnedList primes(c.listed);
-        StatoSetaccio sieve;
+        StatoPagine sieve;
         for (std::uint64_t start = c.start; start <= c.end; start += PageSize) {
             const std::uint64_t end = std::min<std::uint64_t>(start + PageSize - 1, c.end);
             OwnedList page;
@@ -144,7 +144,7 @@ TEST(PageSieve, PerfectSquarePageEndFallsToItsRoot)
     OwnedList primes(PrimesBetween(2, 31));
     OwnedList page;
     BuildPage(numero(900), numero(961), page.first);
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(961), false);
     EXPECT_EQ(Values(page.first), PrimesBetween(900, 961));
 }
@@ -154,7 +154,7 @@ TEST(PageSieve, WithoutMovingStopsAtTheEndOfTheList)
     OwnedList primes({2, 3});
     OwnedList page;
     BuildPage(numero(1001), numero(1030), page.first);
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(1030), false);
     EXPECT_EQ(Values(page.first), (std::vector<std::uint64_t>{1001, 1003, 1007, 1009, 1013, 1015, 1019, 1021, 1025, 1027}));
     EXPECT_EQ(Values(primes.first), (std::vector<std::uint64_t>{2, 3}));
@@ -165,7 +165,7 @@ TEST(PageSieve, EmptyInputsChangeNothing)
     OwnedList primes;
     OwnedList page;
     BuildPage(numero(10), numero(20), page.first);
-    StatoSetaccio sieve;
+    StatoPagine sieve;
     SievePage(sieve, primes.first, primes.last, page.first, numero(20), true);
     EXPECT_EQ(Values(page.first).size(), 11u);
 

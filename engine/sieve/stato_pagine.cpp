@@ -1,4 +1,4 @@
-#include "sieve/stato_setaccio.h"
+#include "sieve/stato_pagine.h"
 
 #include <cassert>
 #include <climits>
@@ -18,7 +18,7 @@ int RemainderOf(numero n, int p)
 
 }  // namespace
 
-void StatoSetaccio::StartPage(const _myElement* primes, numero start, int span)
+void StatoPagine::StartPage(const _myElement* primes, numero start, int span)
 {
     if (!Carries || primes != Primes || !(start == Following))
         Restart(primes, start);
@@ -37,7 +37,7 @@ void StatoSetaccio::StartPage(const _myElement* primes, numero start, int span)
     Buckets.StrikePage(Struck);
 }
 
-bool StatoSetaccio::JoinPrimes(numero bound)
+bool StatoPagine::JoinPrimes(numero bound)
 {
     for (;;) {
         const _myElement* next = LastJoined == nullptr ? Primes : LastJoined->Next;
@@ -60,7 +60,7 @@ bool StatoSetaccio::JoinPrimes(numero bound)
     }
 }
 
-void StatoSetaccio::FinishPage()
+void StatoPagine::FinishPage()
 {
     // Offsets were kept from the end of this page; they count from the next
     // page's start only if that page follows this one and is whole.
@@ -69,7 +69,7 @@ void StatoSetaccio::FinishPage()
     Buckets.NextPage();
 }
 
-void StatoSetaccio::Restart(const _myElement* primes, numero start)
+void StatoPagine::Restart(const _myElement* primes, numero start)
 {
     Primes = primes;
     LastJoined = nullptr;
@@ -81,7 +81,7 @@ void StatoSetaccio::Restart(const _myElement* primes, numero start)
 
 // Offset from the page's start of the prime's first multiple on or after it,
 // other than the prime itself.
-int StatoSetaccio::FirstMultiple(int prime) const
+int StatoPagine::FirstMultiple(int prime) const
 {
     if (!(Start > numero(prime)))
         return 2 * prime - Start.toInt();
@@ -91,7 +91,7 @@ int StatoSetaccio::FirstMultiple(int prime) const
 
 // Strikes the prime's multiples on the page from this offset on; returns the
 // offset of the first one past the page.
-int StatoSetaccio::StrikeOnPage(int prime, int offset)
+int StatoPagine::StrikeOnPage(int prime, int offset)
 {
     for (; offset < Span; offset += prime)
         Struck[static_cast<std::size_t>(offset)] = true;
@@ -100,7 +100,7 @@ int StatoSetaccio::StrikeOnPage(int prime, int offset)
 
 // Strikes a newly joined prime from the offset of its first multiple on and
 // keeps it for the pages that follow.
-void StatoSetaccio::Strike(int prime, int offset)
+void StatoPagine::Strike(int prime, int offset)
 {
     offset = StrikeOnPage(prime, offset);
     if (prime < PageSize)

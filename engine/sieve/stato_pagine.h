@@ -27,7 +27,7 @@
 static_assert(sizeof(bool) == 1, "a page's struck marks are read eight bytes at a time");
 static_assert(std::endian::native == std::endian::little, "the first of eight struck marks is the lowest byte read");
 
-class StatoSetaccio {
+class StatoPagine {
 public:
     // Starts the page of `span` numbers from `start`, striking the multiples
     // of every prime joined so far.
