@@ -85,7 +85,7 @@ status=$?
 [[ $page == *generatore_zorlanda.sbatch* ]] || fail "the manual page does not name the job script"
 [[ $page == *cluster.md.gz* ]] && zcat "$guide" | grep -q '^# Running on a cluster' ||
     fail "the guide to clusters is not installed where the manual page says"
-zcat "$folder_notes" | grep -q '^# The working folder' || fail "the notes on the working folder are not installed"
+zcat "$folder_notes" | grep -q '^# La cartella di lavoro' || fail "the notes on the working folder are not installed"
 
 # Uninstalling removes every file the install put, and no folder but the
 # program's own.
