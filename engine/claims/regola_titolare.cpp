@@ -18,12 +18,33 @@ Titolare Osservatore::Watch(const std::string& name, const Vista& seen, std::chr
     return record.Changed ? Titolare::Alive : Titolare::Unknown;
 }
 
+void Osservatore::SawAlive(const std::string& name, const IdProcesso& holder,
+                           std::chrono::steady_clock::time_point now)
+{
+    const std::lock_guard lock(Guard);
+    Alive[name] = {holder, now};
+}
+
+bool Osservatore::RecentlyAlive(const std::string& name, std::chrono::steady_clock::time_point now,
+                                IdProcesso& holder)
+{
+    constexpr auto aliveFor = std::chrono::seconds(1);
+    const std::lock_guard lock(Guard);
+    const auto seen = Alive.find(name);
+    if (seen == Alive.end() || now < seen->second.When || now - seen->second.When >= aliveFor)
+        return false;
+    holder = seen->second.Holder;
+    return true;
+}
+
 void Osservatore::KeepOnly(const std::vector<std::string>& present)
 {
     const std::lock_guard lock(Guard);
-    std::erase_if(Records, [&](const auto& record) {
+    const auto gone = [&](const auto& record) {
         return std::find(present.begin(), present.end(), record.first) == present.end();
-    });
+    };
+    std::erase_if(Records, gone);
+    std::erase_if(Alive, gone);
 }
 
 Esito JudgeHolder(SistemaFile& files, FileAperto& file, const SchedaPrenotazione& record, const IdProcesso& me,

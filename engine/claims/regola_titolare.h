@@ -46,6 +46,11 @@ public:
     // Alive where the record changed within the lease since it was first
     // seen, Gone where it has stood unchanged for the lease, else Unknown.
     Titolare Watch(const std::string& name, const Vista& seen, std::chrono::steady_clock::time_point now);
+    // A record judged alive is taken for alive, with the holder it names,
+    // for a second after, without reading it again: the claims of many
+    // processes at once would otherwise each read every other's record.
+    void SawAlive(const std::string& name, const IdProcesso& holder, std::chrono::steady_clock::time_point now);
+    bool RecentlyAlive(const std::string& name, std::chrono::steady_clock::time_point now, IdProcesso& holder);
     // Forgets the records not among `present`, which are gone from the
     // folder.
     void KeepOnly(const std::vector<std::string>& present);
@@ -59,8 +64,14 @@ private:
         bool Changed = false;
     };
 
+    struct Vivo {
+        IdProcesso Holder;
+        std::chrono::steady_clock::time_point When;
+    };
+
     std::mutex Guard;
     std::map<std::string, Osservazione> Records;
+    std::map<std::string, Vivo> Alive;
 };
 
 // The one rule by which the claims, the check and the cleaning of

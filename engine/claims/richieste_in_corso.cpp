@@ -122,6 +122,11 @@ private:
         std::sort(generations.begin(), generations.end());
         for (bool again = false; claimed.Stray.empty() && !generations.empty();) {
             const std::string name = interval.record(generations.back());
+            const auto now = Files.Monotonic();
+            if (Watch.RecentlyAlive(name, now, claimed.Owner)) {
+                claimed.Holder = Titolare::Alive;
+                return;
+            }
             std::unique_ptr<FileAperto> file;
             Osservatore::Vista seen;
             SchedaPrenotazione record;
@@ -144,6 +149,8 @@ private:
             }
             if (record.Named)
                 claimed.Owner = record.Owner;
+            if (claimed.Holder == Titolare::Alive)
+                Watch.SawAlive(name, claimed.Owner, now);
             claimed.Stamped = seen.Stamp.Modified;
             if (claimed.Holder == Titolare::Gone && generations.back() == HighestGeneration)
                 claimed.Stray = name + ": generazione oltre ogni richiesta possibile";
