@@ -1,6 +1,7 @@
 #include "folder/mount_table.h"
 
 #include <cctype>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -89,27 +90,58 @@ constexpr const char* RemountWithFlock = "rimontare con -o flock";
 
 }  // namespace
 
+namespace {
+
+// A line of the table: its mount's ID and what the mount is; false for a
+// line that is no mount's.
+bool ParseMountLine(std::string_view line, std::uint64_t& id, Montaggio& mount)
+{
+    // ID, parent, device, root, mount point, options, optional fields, "-",
+    // type, source, the file system's options.
+    const std::vector<std::string_view> fields = Split(line, ' ');
+    std::size_t dash = 6;
+    while (dash < fields.size() && fields[dash] != "-")
+        ++dash;
+    if (dash + 3 >= fields.size())
+        return false;
+    const auto [end, error] = std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), id);
+    if (error != std::errc() || end != fields[0].data() + fields[0].size())
+        return false;
+    mount.Point = Unescaped(fields[4]);
+    mount.Type = Unescaped(fields[dash + 1]);
+    mount.Options = std::string(fields[5]) + "," + std::string(fields[dash + 3]);
+    mount.ClientSettings.clear();
+    return true;
+}
+
+}  // namespace
+
 bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& mount)
 {
     bool found = false;
     for (const std::string_view line : Split(mountInfo, '\n')) {
-        // ID, parent, device, root, mount point, options, optional fields,
-        // "-", type, source, the file system's options.
-        const std::vector<std::string_view> fields = Split(line, ' ');
-        std::size_t dash = 6;
-        while (dash < fields.size() && fields[dash] != "-")
-            ++dash;
-        if (dash + 3 >= fields.size())
-            continue;
-        const std::string point = Unescaped(fields[4]);
-        if (!Contains(point, path) || (found && point.size() < mount.Point.size()))
+        std::uint64_t id = 0;
+        Montaggio listed;
+        if (!ParseMountLine(line, id, listed) || !Contains(listed.Point, path) ||
+            (found && listed.Point.size() < mount.Point.size()))
             continue;
         found = true;
-        mount.Point = point;
-        mount.Type = Unescaped(fields[dash + 1]);
-        mount.Options = std::string(fields[5]) + "," + std::string(fields[dash + 3]);
+        mount = listed;
     }
     return found;
+}
+
+bool FindMountById(std::string_view mountInfo, std::uint64_t id, Montaggio& mount)
+{
+    for (const std::string_view line : Split(mountInfo, '\n')) {
+        std::uint64_t listedId = 0;
+        Montaggio listed;
+        if (ParseMountLine(line, listedId, listed) && listedId == id) {
+            mount = listed;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string ClientSettingsFile(const Montaggio& mount)

@@ -2,6 +2,7 @@
 
 #include "folder/sistema_file.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 // /proc/self/mountinfo: the one with the longest mount point that contains
 // it, the later of two alike as it lies on top. False when none does.
 bool FindMount(std::string_view mountInfo, const std::string& path, Montaggio& mount);
+// The mount of that ID, as the system gives a file's mount: no path needed.
+bool FindMountById(std::string_view mountInfo, std::uint64_t id, Montaggio& mount);
 
 // The client's settings file whose text the mount's locks depend on, to be
 // read into its ClientSettings; empty for a file system that keeps none.

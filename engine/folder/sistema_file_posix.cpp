@@ -425,25 +425,31 @@ public:
 
     Esito FolderMount(Montaggio& mount) override
     {
-        // The kernel's own path of the folder, without links; none once the
-        // folder is removed.
-        struct stat info {};
-        if (fstat(Top, &info) != 0)
-            return Failed("fstat");
-        if (info.st_nlink == 0)
-            return Failed("fstat", ENOENT);
-        char path[PATH_MAX];
-        const std::string link = "/proc/self/fd/" + std::to_string(Top);
-        const ssize_t length = readlink(link.c_str(), path, sizeof path);
-        if (length < 0)
-            return Failed("readlink");
-        if (static_cast<std::size_t>(length) == sizeof path)
-            return Failed("readlink", ENAMETOOLONG);
+        // None once the folder is removed.
+        struct statx info {};
+        if (statx(Top, "", AT_EMPTY_PATH, STATX_NLINK | STATX_MNT_ID, &info) != 0)
+            return Failed("statx");
+        if (info.stx_nlink == 0)
+            return Failed("statx", ENOENT);
         std::string table;
         if (const Esito read = ReadSystemFile("/proc/self/mountinfo", table); !read.ok())
             return read;
         mount = Montaggio();
-        FindMount(table, std::string(path, static_cast<std::size_t>(length)), mount);
+        // By the mount's ID, which needs no path, however long the folder's
+        // is; where the system gives none, by the kernel's own path of the
+        // folder, without links.
+        if ((info.stx_mask & STATX_MNT_ID) != 0) {
+            FindMountById(table, info.stx_mnt_id, mount);
+        } else {
+            char path[PATH_MAX];
+            const std::string link = "/proc/self/fd/" + std::to_string(Top);
+            const ssize_t length = readlink(link.c_str(), path, sizeof path);
+            if (length < 0)
+                return Failed("readlink");
+            if (static_cast<std::size_t>(length) == sizeof path)
+                return Failed("readlink", ENAMETOOLONG);
+            FindMount(table, std::string(path, static_cast<std::size_t>(length)), mount);
+        }
         // One that cannot be read gives no settings, and so the mount its
         // file system's defaults.
         if (const std::string settings = ClientSettingsFile(mount); !settings.empty())

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -119,6 +120,17 @@ TEST(MountTable, FindsTheMountThatHoldsTheFolderAndWhetherItsLocksReachEveryClie
     Montaggio mount;
     EXPECT_FALSE(FindMount("", "/home", mount));
     EXPECT_FALSE(FindMount("30 22 0:40 / /srv rw - tmpfs\n", "/srv", mount));
+    // By the ID the system gives a folder's mount, whatever its path: of two
+    // mounts over one point, the one asked for.
+    for (const auto& [id, point, type] : {std::tuple{36, "/mnt/gluster", "fuse.glusterfs"},
+                                          std::tuple{33, "/mnt/nfs4", "nfs4"}, std::tuple{40, "/mnt/nfs4", "fuse.rclone"},
+                                          std::tuple{39, "/mnt/cartella condivisa", "fuse.sshfs"}}) {
+        ASSERT_TRUE(FindMountById(table, id, mount)) << id;
+        EXPECT_EQ(mount.Point, point) << id;
+        EXPECT_EQ(mount.Type, type) << id;
+    }
+    EXPECT_FALSE(FindMountById(table, 99, mount));
+    EXPECT_FALSE(FindMountById("3x 22 0:40 / /srv rw - tmpfs tmpfs rw\n", 3, mount));
     mount = Montaggio();
     mount.Point = "/mnt/nfs4";
     mount.Type = "nfs4";
