@@ -107,23 +107,20 @@ TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
 
 // The program's calls on names that match held while a file stands, as a
 // file system that stops answering holds them, for as long as the object
-// lives.
+// lives: ProgramChild preloads the calls' shim.
 class HeldCalls {
 public:
     HeldCalls(const std::string& call, const std::string& pattern)
         : Release(std::filesystem::temp_directory_path() / ("zorlanda-held-" + std::to_string(getpid())))
     {
         WriteFileBytes(Release.string(), "");
-        setenv("LD_PRELOAD", SHIM_PATH, 1);
-        // The sanitizer's runtime comes first in the program itself.
-        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
         setenv("ZORLANDA_HOLD", (call + ":" + pattern).c_str(), 1);
         setenv("ZORLANDA_HOLD_WHILE", Release.c_str(), 1);
     }
     ~HeldCalls()
     {
         Let();
-        for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "ZORLANDA_HOLD", "ZORLANDA_HOLD_WHILE"})
+        for (const char* name : {"ZORLANDA_HOLD", "ZORLANDA_HOLD_WHILE"})
             unsetenv(name);
     }
     // The calls held so far go on, and no other is held.

@@ -33,6 +33,12 @@ constexpr unsigned short terminalColumns = 200;
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
+    // The room on the disk is the tests' to give: plenty, unless a test says
+    // otherwise, so that a nearly full disk fails only the tests about it.
+    // The sanitizer's runtime comes first in the program itself.
+    setenv("LD_PRELOAD", SHIM_PATH, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 0);
+    setenv("ZORLANDA_FREE_SPACE", "1000000000000000", 0);
     std::vector<char*> argv{const_cast<char*>(PROGRAM_PATH)};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));

@@ -63,12 +63,15 @@ TEST_F(FolderListing, GivesEachEntrysKindSizeAndTime)
 
 // Free space moves while other processes write, so the seam's answer is
 // compared with the standard library's taken just before and just after.
+// The system's own seam, not the tests', which gives room as they ask.
 TEST_F(FolderListing, FreeSpaceIsWhatTheFileSystemGivesThisUser)
 {
     constexpr std::uintmax_t slack = 256u << 20;
+    std::unique_ptr<SistemaFile> real;
+    ASSERT_TRUE(OpenFolder(folder_.string(), real).ok());
     const std::uintmax_t before = std::filesystem::space(".").available;
     std::uint64_t free = 0;
-    ASSERT_TRUE(Files().FreeSpace(free).ok());
+    ASSERT_TRUE(real->FreeSpace(free).ok());
     const std::uintmax_t after = std::filesystem::space(".").available;
     EXPECT_GE(free + slack, std::min(before, after));
     EXPECT_LE(free, std::max(before, after) + slack);

@@ -708,6 +708,7 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
     const std::uint64_t slots = RunSlotCount();
     GateOwner owner;
+    Prenotazioni claims(Files());
     std::mutex started;
     std::vector<pid_t> threads;
     std::vector<std::thread> runs;
@@ -717,7 +718,9 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
                 const std::lock_guard lock(started);
                 threads.push_back(gettid());
             }
-            WorkerEntry(static_cast<Proprietario*>(&owner));
+            Crivello engine(claims);
+            engine.SetOwner(&owner);
+            engine.Run();
         });
     owner.WaitForWorking(slots);
     // Until every run sleeps: those with a slot in their first report, the

@@ -8,12 +8,15 @@
 //                                   whose last part matches the pattern
 //                                   (fnmatch) wait while the file that
 //   ZORLANDA_HOLD_WHILE=<path>      names exists;
-//   ZORLANDA_CLOCK_SKEW=<seconds>   the time of day moved by so many seconds.
+//   ZORLANDA_CLOCK_SKEW=<seconds>   the time of day moved by so many seconds;
+//   ZORLANDA_FREE_SPACE=<bytes>     the room that every file system gives,
+//                                   whatever the disk holds.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -56,6 +59,18 @@ void HoldIf(const char* call, const char* name)
     errno = saved;
 }
 
+// The room asked for, in the file system's own blocks.
+void GiveRoom(struct statvfs* info)
+{
+    const char* room = std::getenv("ZORLANDA_FREE_SPACE");
+    if (room == nullptr || info->f_frsize == 0)
+        return;
+    const unsigned long long blocks = std::strtoull(room, nullptr, 10) / info->f_frsize;
+    info->f_bavail = info->f_bfree = blocks;
+    if (info->f_blocks < blocks)
+        info->f_blocks = blocks;
+}
+
 long Skew()
 {
     const char* skew = std::getenv("ZORLANDA_CLOCK_SKEW");
@@ -88,6 +103,22 @@ int unlinkat(int folder, const char* name, int flags)
 {
     HoldIf("unlink", name);
     return Next<int(int, const char*, int)>("unlinkat")(folder, name, flags);
+}
+
+int statvfs(const char* path, struct statvfs* info)
+{
+    const int status = Next<int(const char*, struct statvfs*)>("statvfs")(path, info);
+    if (status == 0)
+        GiveRoom(info);
+    return status;
+}
+
+int fstatvfs(int fd, struct statvfs* info)
+{
+    const int status = Next<int(int, struct statvfs*)>("fstatvfs")(fd, info);
+    if (status == 0)
+        GiveRoom(info);
+    return status;
 }
 
 int clock_gettime(clockid_t clock, timespec* time)

@@ -7,18 +7,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The system's own calls on the folder at `path`.
+// The system's own calls on the folder at `path`, but for the room on its
+// disk, which is the tests' to give: plenty, so that a nearly full disk
+// fails only the tests about it, which give less.
+class SistemaDiProva : public ForwardingFileSystem {
+public:
+    explicit SistemaDiProva(std::unique_ptr<SistemaFile> real) : ForwardingFileSystem(*real), Own(std::move(real)) {}
+    Esito FreeSpace(std::uint64_t& bytes) override
+    {
+        bytes = std::uint64_t{1} << 50;
+        return Esito();
+    }
+
+private:
+    const std::unique_ptr<SistemaFile> Own;
+};
+
 inline std::unique_ptr<SistemaFile> FilesOf(const std::filesystem::path& path)
 {
     std::unique_ptr<SistemaFile> files;
     const Esito opened = OpenFolder(path.string(), files);
     EXPECT_TRUE(opened.ok()) << path << ": " << opened.text();
-    return files;
+    return opened.ok() ? std::make_unique<SistemaDiProva>(std::move(files)) : nullptr;
 }
 
 // Each test works in a fresh temporary folder of its own, and reaches it
