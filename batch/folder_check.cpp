@@ -156,8 +156,8 @@ std::string ReportText(const RapportoCartella& report)
                 "); una prossima esecuzione lo rifarà.\n";
     for (const std::string& name : state.DeadTemporaries)
         text += name + ": lasciato a metà da un'esecuzione finita, va tolto.\n";
-    for (const std::string& entry : state.Strays)
-        text += entry + ", va tolto a mano.\n";
+    for (const RigaEstranee& line : StrayLines(state.Strays))
+        text += line.Text + (line.Count == 1 ? ", va tolto a mano.\n" : ", vanno tolte a mano.\n");
     if (state.Empty())
         text += "Nella cartella non c'è niente da controllare: né " + MarkerFileName() +
                 " né file di numeri o richieste del programma.\n";

@@ -49,8 +49,8 @@ public:
     // a while later they are judged. It claims nothing either, and fails as
     // NoSpace, where the disk lacks room for the interval's files and the
     // margin. Entries that no run made are passed by: an interval they
-    // block stays as it is, and `strays` says what they are, one line each.
-    Esito Claim(const RichiestaIntervallo& request, Prenotazione& claim, std::vector<std::string>& strays);
+    // block stays as it is, and `strays` says what they are.
+    Esito Claim(const RichiestaIntervallo& request, Prenotazione& claim, std::vector<VoceEstranea>& strays);
     // The run has written all its files: the claim goes.
     Esito Finish(Prenotazione& claim);
     // Leaves the interval as a run that ended before finishing it leaves it,
@@ -81,19 +81,19 @@ private:
     Esito TakeOverLowest(const RichiesteInCorso& records, const Intervallo& highest, Prenotazione& claim);
     Esito TakeOver(const Intervallo& interval, const IntervalloRichiesto& claimed, Prenotazione& claim);
     Esito ClaimNext(numero marker, const RichiesteInCorso& records, const Intervallo& highest, Prenotazione& claim,
-                    std::vector<std::string>& strays);
+                    std::vector<VoceEstranea>& strays);
     Esito ClaimNew(const Intervallo& interval, Prenotazione& claim);
     // The record of the interval in that generation, where none is there.
     Esito NewClaim(const Intervallo& interval, std::uint64_t generation, Prenotazione& claim);
     // Whether a run holds or wrote the interval, or a stray blocks it,
     // which `stray` then names.
-    Esito Taken(const Intervallo& interval, const RichiesteInCorso* records, bool& taken, std::string& stray);
+    Esito Taken(const Intervallo& interval, const RichiesteInCorso* records, bool& taken, VoceEstranea& stray);
     // The lowest interval from `from` on that nobody holds or wrote, found
     // in steps that double while the intervals are taken, up to the one
     // after the sieve's reach; past those that strays block, where asked
     // to, which a claim passes by.
     Esito FirstFree(const Intervallo& from, const RichiesteInCorso* records, bool passStrays, Intervallo& free,
-                    std::vector<std::string>& strays);
+                    std::vector<VoceEstranea>& strays);
     // A record under its name, its lock held and its text written, where
     // nothing stands under that name yet.
     Esito NewRecord(const std::string& name, const std::string& text, std::unique_ptr<FileAperto>& record);

@@ -66,7 +66,7 @@ Esito Prenotazioni::AdvanceMarker(numero value)
     // the marker to this one; not past one that a stray blocks, which only
     // a claim beyond it passes.
     Intervallo free;
-    std::vector<std::string> strays;
+    std::vector<VoceEstranea> strays;
     if (const Esito found = FirstFree(Intervallo(std::max(marker, value)), nullptr, false, free, strays); !found.ok())
         return found;
     if (!(marker < free.marker()))

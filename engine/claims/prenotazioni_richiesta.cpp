@@ -23,10 +23,11 @@ numero BeyondTheReach()
     return LastSievableMarker() + numero(IntervalSize);
 }
 
-void Tell(std::vector<std::string>& strays, const std::string& line)
+void Tell(std::vector<VoceEstranea>& strays, const VoceEstranea& stray)
 {
-    if (!line.empty() && std::find(strays.begin(), strays.end(), line) == strays.end())
-        strays.push_back(line);
+    if (!stray.Name.empty() && std::none_of(strays.begin(), strays.end(),
+                                            [&](const VoceEstranea& told) { return told.Name == stray.Name; }))
+        strays.push_back(stray);
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ Esito Prenotazioni::NewClaim(const Intervallo& interval, std::uint64_t generatio
     return Esito();
 }
 
-Esito Prenotazioni::Taken(const Intervallo& interval, const RichiesteInCorso* records, bool& taken, std::string& stray)
+Esito Prenotazioni::Taken(const Intervallo& interval, const RichiesteInCorso* records, bool& taken,
+                          VoceEstranea& stray)
 {
     taken = true;
     if (records != nullptr && records->Held(interval)) {
@@ -85,7 +87,7 @@ Esito Prenotazioni::Taken(const Intervallo& interval, const RichiesteInCorso* re
     Esito looked = Seam->Look(interval.listFile(), entry);
     if (looked.ok()) {
         if (entry.Kind == VoceCartella::Tipo::Folder)
-            stray = interval.listFile() + ": non è un file regolare";
+            stray = {interval.listFile(), "non è un file regolare"};
         return Esito();
     }
     if (looked.code() != Esito::Codice::NotFound)
@@ -99,21 +101,22 @@ Esito Prenotazioni::Taken(const Intervallo& interval, const RichiesteInCorso* re
     looked = ReadRecord(*Seam, record, file, seen, text);
     taken = looked.code() != Esito::Codice::NotFound;
     if (looked.code() == Esito::Codice::NotRegular || (looked.ok() && text.Garbled()))
-        stray = record + (looked.ok() ? ": non è una richiesta scritta da un'esecuzione" : ": non è un file regolare");
-    return looked.ok() || !taken || !stray.empty() ? Esito() : Esito::failure("impossibile leggere " + record, looked);
+        stray = {record, looked.ok() ? "non è una richiesta scritta da un'esecuzione" : "non è un file regolare"};
+    return looked.ok() || !taken || !stray.Name.empty() ? Esito()
+                                                        : Esito::failure("impossibile leggere " + record, looked);
 }
 
 Esito Prenotazioni::FirstFree(const Intervallo& from, const RichiesteInCorso* records, bool passStrays,
-                              Intervallo& free, std::vector<std::string>& strays)
+                              Intervallo& free, std::vector<VoceEstranea>& strays)
 {
     const numero end = BeyondTheReach();
     bool taken = false;
-    std::string stray;
+    VoceEstranea stray;
     const auto look = [&](const numero& marker) {
-        stray.clear();
+        stray = VoceEstranea();
         const Esito looked = Taken(Intervallo(marker), records, taken, stray);
         Tell(strays, stray);
-        taken = taken && (passStrays || stray.empty());
+        taken = taken && (passStrays || stray.Name.empty());
         return looked;
     };
     if (const Esito looked = look(from.marker()); !looked.ok() || !taken || !(from.marker() < end)) {
@@ -179,7 +182,7 @@ Esito Prenotazioni::ClaimNew(const Intervallo& interval, Prenotazione& claim)
 }
 
 Esito Prenotazioni::ClaimNext(numero marker, const RichiesteInCorso& records, const Intervallo& highest,
-                              Prenotazione& claim, std::vector<std::string>& strays)
+                              Prenotazione& claim, std::vector<VoceEstranea>& strays)
 {
     Intervallo next(marker);
     for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
@@ -244,7 +247,7 @@ Esito Prenotazioni::TakeOverLowest(const RichiesteInCorso& records, const Interv
     return Esito();
 }
 
-Esito Prenotazioni::Claim(const RichiestaIntervallo& request, Prenotazione& claim, std::vector<std::string>& strays)
+Esito Prenotazioni::Claim(const RichiestaIntervallo& request, Prenotazione& claim, std::vector<VoceEstranea>& strays)
 {
     claim = Prenotazione();
     strays.clear();
@@ -261,7 +264,7 @@ Esito Prenotazioni::Claim(const RichiestaIntervallo& request, Prenotazione& clai
     for (const auto& [interval, claimed] : records.Intervals)
         Tell(strays, claimed.Stray);
     for (const VoceEstranea& entry : records.Strays)
-        Tell(strays, entry.Name + ": " + entry.Why);
+        Tell(strays, entry);
     for (const std::string& name : records.DeadTemporaries)
         Seam->Remove(name);
 

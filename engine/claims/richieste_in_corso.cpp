@@ -60,10 +60,10 @@ public:
             Judge(interval, claimed);
         // Intervals whose every record went while they were read: finished.
         std::erase_if(Records.Intervals, [](const auto& claimed) {
-            return claimed.second.Generations.empty() && claimed.second.Stray.empty();
+            return claimed.second.Generations.empty() && !claimed.second.Blocked();
         });
         for (const auto& [interval, claimed] : Records.Intervals)
-            if (claimed.Stray.empty() && claimed.Holder != Titolare::Gone && !claimed.Owner.Host.empty())
+            if (!claimed.Blocked() && claimed.Holder != Titolare::Gone && !claimed.Owner.Host.empty())
                 LiveWriters.insert(WriterMark(claimed.Owner));
         std::vector<std::string> unknown;
         for (const auto& [name, entry] : Temporaries)
@@ -87,7 +87,7 @@ private:
             if (regular)
                 Records.Intervals[name.Interval].Generations.push_back(name.Generation);
             else
-                Block(name.Interval, path + ": " + NotRegular);
+                Block(name.Interval, path, NotRegular);
             break;
         case NomeVoce::Tipo::Temporary:
             if (!regular)
@@ -105,11 +105,11 @@ private:
         }
     }
 
-    void Block(const Intervallo& interval, const std::string& why)
+    void Block(const Intervallo& interval, const std::string& name, const std::string& why)
     {
-        std::string& stray = Records.Intervals[interval].Stray;
-        if (stray.empty())
-            stray = why;
+        VoceEstranea& stray = Records.Intervals[interval].Stray;
+        if (stray.Name.empty())
+            stray = {name, why};
     }
 
     // The interval's highest record, by the holder rule. A record that goes
@@ -120,7 +120,7 @@ private:
     {
         std::vector<std::uint64_t>& generations = claimed.Generations;
         std::sort(generations.begin(), generations.end());
-        for (bool again = false; claimed.Stray.empty() && !generations.empty();) {
+        for (bool again = false; !claimed.Blocked() && !generations.empty();) {
             const std::string name = interval.record(generations.back());
             const auto now = Files.Monotonic();
             if (Watch.RecentlyAlive(name, now, claimed.Owner)) {
@@ -132,7 +132,7 @@ private:
             SchedaPrenotazione record;
             Esito judged = ReadRecord(Files, name, file, seen, record);
             if (judged.ok() && record.Garbled()) {
-                claimed.Stray = name + ": non è una richiesta scritta da un'esecuzione";
+                claimed.Stray = {name, "non è una richiesta scritta da un'esecuzione"};
                 return;
             }
             if (judged.ok())
@@ -144,7 +144,7 @@ private:
                 continue;
             }
             if (!judged.ok()) {
-                claimed.Stray = Esito::failure(name + ": non si legge", judged).text();
+                claimed.Stray = {name, Esito::failure("non si legge", judged).text()};
                 return;
             }
             if (record.Named)
@@ -153,7 +153,7 @@ private:
                 Watch.SawAlive(name, claimed.Owner, now);
             claimed.Stamped = seen.Stamp.Modified;
             if (claimed.Holder == Titolare::Gone && generations.back() == HighestGeneration)
-                claimed.Stray = name + ": generazione oltre ogni richiesta possibile";
+                claimed.Stray = {name, "generazione oltre ogni richiesta possibile"};
             return;
         }
     }
@@ -227,9 +227,37 @@ private:
 bool RichiesteInCorso::UndecidedUpTo(const Intervallo& highest) const
 {
     return std::any_of(Intervals.begin(), Intervals.end(), [&](const auto& claimed) {
-        return !(highest < claimed.first) && claimed.second.Stray.empty() &&
+        return !(highest < claimed.first) && !claimed.second.Blocked() &&
                claimed.second.Holder == Titolare::Unknown;
     });
+}
+
+std::vector<RigaEstranee> StrayLines(const std::vector<VoceEstranea>& strays)
+{
+    // More than these of one kind share a line.
+    constexpr std::size_t named = 3;
+    std::map<std::string, std::vector<std::string>> byKind;
+    std::vector<std::string> kinds;
+    for (const VoceEstranea& stray : strays) {
+        std::vector<std::string>& names = byKind[stray.Why];
+        if (names.empty())
+            kinds.push_back(stray.Why);
+        names.push_back(stray.Name);
+    }
+    std::vector<RigaEstranee> lines;
+    for (const std::string& why : kinds) {
+        const std::vector<std::string>& names = byKind[why];
+        if (names.size() <= named) {
+            for (const std::string& name : names)
+                lines.push_back({name + ": " + why});
+            continue;
+        }
+        std::string first;
+        for (std::size_t i = 0; i < named; ++i)
+            first += (i == 0 ? "" : ", ") + names[i];
+        lines.push_back({std::to_string(names.size()) + " voci, fra cui " + first + ": " + why, names.size()});
+    }
+    return lines;
 }
 
 Esito ReadRecords(SistemaFile& files, const IdProcesso& me, Osservatore& watch, RichiesteInCorso& records)

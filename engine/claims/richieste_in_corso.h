@@ -33,15 +33,16 @@ struct IntervalloRichiesto {
     Titolare Holder = Titolare::Unknown;
     // A stray where its record belongs, which no run passes: a record whose
     // text no run wrote, a folder or a special file under a record's name.
-    // Empty when none is.
-    std::string Stray;
+    // Without a name when none is.
+    VoceEstranea Stray;
     // The process that the highest record names, where it names one, and
     // the record's time by the clock that stamps the folder's files.
     IdProcesso Owner;
     std::chrono::system_clock::time_point Stamped;
 
-    bool InFlight() const { return Stray.empty() && Holder != Titolare::Gone; }
-    bool ToRedo() const { return Stray.empty() && Holder == Titolare::Gone; }
+    bool Blocked() const { return !Stray.Name.empty(); }
+    bool InFlight() const { return !Blocked() && Holder != Titolare::Gone; }
+    bool ToRedo() const { return !Blocked() && Holder == Titolare::Gone; }
 };
 
 // The records' folder, read once and judged by the holder rule: what a
@@ -59,6 +60,14 @@ struct RichiesteInCorso {
     // An interval up to `highest` whose holder nobody can tell yet.
     bool UndecidedUpTo(const Intervallo& highest) const;
 };
+
+// Strays as the user is told of them: each in a line of its own, but many of
+// one kind in one line that counts them and names the first few.
+struct RigaEstranee {
+    std::string Text;
+    std::size_t Count = 1;
+};
+std::vector<RigaEstranee> StrayLines(const std::vector<VoceEstranea>& strays);
 
 // A record, or a file on its way to a name, as a reader sees it now: its
 // text, bounded, and which file it is.

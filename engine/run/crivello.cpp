@@ -38,11 +38,14 @@ bool Crivello::Start(FileNuovo& file)
 
 bool Crivello::ClaimAndSieve(FileNuovo& file)
 {
-    std::vector<std::string> strays;
+    std::vector<VoceEstranea> strays;
     const Esito claimed = Claims.Claim({Highest, RedoOnly}, Claimed, strays);
-    for (const std::string& entry : strays)
+    for (const RigaEstranee& line : StrayLines(strays))
         if (Owner != nullptr)
-            Owner->ReportNotice(("Attenzione: " + entry + "; nessuna esecuzione l'ha fatto, va tolto a mano.").c_str());
+            Owner->ReportNotice(("Attenzione: " + line.Text +
+                                 (line.Count == 1 ? "; nessuna esecuzione l'ha fatto, va tolto a mano."
+                                                  : "; nessuna esecuzione le ha fatte, vanno tolte a mano."))
+                                    .c_str());
     GoalReached = claimed.code() == Esito::Codice::Reached && (Highest < LastSievableMarker() || RedoOnly);
     Pending = claimed.code() == Esito::Codice::Pending;
     if (GoalReached || Pending)

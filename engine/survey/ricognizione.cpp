@@ -33,7 +33,7 @@ public:
             break;
         case NomeVoce::Tipo::PrimeList:
             if (folder)
-                Block(Intervallo(), entry.Name + ": " + NotRegular);
+                Block(Intervallo(), {entry.Name, NotRegular});
             else if (Survey.PrimeFile.empty() || entry.Name == ListFileName(numero(0), true)) {
                 Survey.PrimeFile = entry.Name;
                 Survey.PrimeFileBytes = entry.Size;
@@ -41,7 +41,7 @@ public:
             break;
         case NomeVoce::Tipo::NonPrimeList:
             if (folder) {
-                Block(name.Interval, entry.Name + ": " + NotRegular);
+                Block(name.Interval, {entry.Name, NotRegular});
             } else {
                 IntervalloCartella& interval = Survey.Intervals[name.Interval];
                 interval.Listed = true;
@@ -71,10 +71,10 @@ public:
         }
     }
 
-    void Block(const Intervallo& interval, const std::string& why)
+    void Block(const Intervallo& interval, const VoceEstranea& why)
     {
-        std::string& stray = Survey.Intervals[interval].Stray;
-        if (stray.empty())
+        VoceEstranea& stray = Survey.Intervals[interval].Stray;
+        if (stray.Name.empty())
             stray = why;
     }
 
@@ -92,15 +92,14 @@ private:
 
 }  // namespace
 
-std::vector<std::string> Ricognizione::StrayLines() const
+std::vector<VoceEstranea> Ricognizione::AllStrays() const
 {
-    std::vector<std::string> lines;
+    std::vector<VoceEstranea> all;
     for (const auto& [interval, entries] : Intervals)
-        if (!entries.Stray.empty())
-            lines.push_back(entries.Stray);
-    for (const VoceEstranea& entry : Strays)
-        lines.push_back(entry.Name + ": " + entry.Why);
-    return lines;
+        if (entries.Blocked())
+            all.push_back(entries.Stray);
+    all.insert(all.end(), Strays.begin(), Strays.end());
+    return all;
 }
 
 Esito Survey(SistemaFile& files, const IdProcesso& me, Ricognizione& survey)
@@ -120,7 +119,7 @@ Esito Survey(SistemaFile& files, const IdProcesso& me, Ricognizione& survey)
     for (const auto& [interval, claimed] : records.Intervals) {
         IntervalloCartella& entry = survey.Intervals[interval];
         entry.Claim = claimed;
-        if (!claimed.Stray.empty())
+        if (claimed.Blocked())
             reader.Block(interval, claimed.Stray);
     }
     survey.Strays.insert(survey.Strays.end(), records.Strays.begin(), records.Strays.end());

@@ -22,13 +22,14 @@ struct IntervalloCartella {
     std::chrono::system_clock::time_point ListWritten;
     // Its records, as the claims read them.
     IntervalloRichiesto Claim;
-    // Why no run may do it: an entry in its way that no run made. Empty
-    // when none is.
-    std::string Stray;
+    // Why no run may do it: an entry in its way that no run made. Without a
+    // name when none is.
+    VoceEstranea Stray;
 
     bool Held() const { return !Claim.Generations.empty(); }
-    bool InFlight() const { return Held() && Stray.empty() && Claim.Holder != Titolare::Gone; }
-    bool ToRedo() const { return Held() && Stray.empty() && Claim.Holder == Titolare::Gone; }
+    bool Blocked() const { return !Stray.Name.empty(); }
+    bool InFlight() const { return Held() && !Blocked() && Claim.Holder != Titolare::Gone; }
+    bool ToRedo() const { return Held() && !Blocked() && Claim.Holder == Titolare::Gone; }
 };
 
 // The working folder, read once and judged by the claims' rule: what the
@@ -47,8 +48,8 @@ struct Ricognizione {
     // Files on their way to a final name whose writer is provably gone.
     std::vector<std::string> DeadTemporaries;
 
-    // The blocked intervals and the strays, each in one line.
-    std::vector<std::string> StrayLines() const;
+    // The strays in the way of intervals, and all the others.
+    std::vector<VoceEstranea> AllStrays() const;
 };
 
 // Reads every entry of the working folder, each with its size and time, and

@@ -57,7 +57,7 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
         folder.ReadMarker(after).ok() ? std::max(state.Marker, after.toUnsigned()) : state.Marker;
     state.MarkerMissing = !found.MarkerPresent;
     state.MarkerMoving = found.MarkerMoving;
-    state.Strays = found.StrayLines();
+    state.Strays = found.AllStrays();
     state.DeadTemporaries = found.DeadTemporaries;
     state.PrimeFile = found.PrimeFile;
     state.ListFileCount = found.PrimeFile.empty() ? 0 : 1;
@@ -70,7 +70,7 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
     for (const auto& [interval, entries] : found.Intervals) {
         const std::uint64_t m = interval.marker().toUnsigned();
         const bool onTheMillions = interval.onTheMillions();
-        const bool blocked = !entries.Stray.empty();
+        const bool blocked = entries.Blocked();
         if (onTheMillions && (blocked || entries.Held() || entries.Listed))
             covered.push_back({m + 1, m + IntervalLength});
         if (onTheMillions && (entries.ToRedo() || entries.Listed))
@@ -84,9 +84,9 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
         } else if (entries.Held()) {
             (entries.ToRedo() ? state.ToRedo : state.InFlight).push_back(Registered(interval, entries));
         } else if (entries.Listed && !onTheMillions) {
-            state.Strays.push_back(interval.listFile() +
-                                   ": non è il file di un intervallo della cartella, che ne comincia uno dopo "
-                                   "ogni milione");
+            state.Strays.push_back({interval.listFile(),
+                                    "non è il file di un intervallo della cartella, che ne comincia uno dopo ogni "
+                                    "milione"});
         } else if (entries.Listed) {
             if (interval.firstMillion())
                 state.NonPrimeFile = true;
@@ -96,7 +96,7 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
     }
     const auto first = found.Intervals.find(Intervallo());
     const bool firstTaken =
-        first != found.Intervals.end() && (first->second.Held() || !first->second.Stray.empty());
+        first != found.Intervals.end() && (first->second.Held() || first->second.Blocked());
     state.FirstMillion = !firstTaken && (state.Marker > 0 || !state.PrimeFile.empty() || state.NonPrimeFile);
 
     if (!state.MarkerFault.empty())

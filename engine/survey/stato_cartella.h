@@ -1,5 +1,6 @@
 #pragma once
 
+#include "claims/richieste_in_corso.h"
 #include "folder/esito.h"
 #include "folder/intervallo.h"
 #include "folder/sistema_file.h"
@@ -73,7 +74,7 @@ struct StatoCartella {
     std::vector<IntervalloRegistrato> InFlight;
     std::vector<IntervalloRegistrato> ToRedo;
     // Entries that no run made or may use, each with why: for the user.
-    std::vector<std::string> Strays;
+    std::vector<VoceEstranea> Strays;
     std::vector<std::string> DeadTemporaries;
 
     // Anything that a run, the repair or the user would see to, but the

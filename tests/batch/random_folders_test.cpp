@@ -256,9 +256,9 @@ std::set<std::uint64_t> Markers(const std::vector<IntervalloRegistrato>& interva
     return markers;
 }
 
-bool Names(const std::vector<std::string>& lines, const std::string& name)
+bool Names(const std::vector<VoceEstranea>& strays, const std::string& name)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(name + ":"); });
+    return std::any_of(strays.begin(), strays.end(), [&](const VoceEstranea& stray) { return stray.Name == name; });
 }
 
 // The claims of a run, one after another: those that take an interval left
@@ -327,7 +327,8 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         // it calls dead there.
         std::vector<std::string> passedBy;
         EXPECT_EQ(TakenOver(Files(), passedBy), Markers(state.ToRedo)) << text;
-        for (const std::string& line : state.Strays) {
+        for (const VoceEstranea& stray : state.Strays) {
+            const std::string line = stray.Name + ": " + stray.Why;
             if (line.starts_with("in-corso/")) {
                 EXPECT_NE(std::find(passedBy.begin(), passedBy.end(), line), passedBy.end()) << line;
             }

@@ -9,14 +9,17 @@
 #include <vector>
 
 // A claim as a run makes it, up to the sieve's reach or a goal; `strays`,
-// where given, receives what it passed by.
+// where given, receives what it passed by, a line "name: why" each.
 inline Esito ClaimNext(Prenotazioni& claims, Prenotazione& claim, numero highest = LastSievableMarker(),
                        std::vector<std::string>* strays = nullptr)
 {
-    std::vector<std::string> passed;
+    std::vector<VoceEstranea> passed;
     const Esito claimed = claims.Claim({highest}, claim, passed);
-    if (strays != nullptr)
-        *strays = passed;
+    if (strays != nullptr) {
+        strays->clear();
+        for (const VoceEstranea& stray : passed)
+            strays->push_back(stray.Name + ": " + stray.Why);
+    }
     return claimed;
 }
 
