@@ -86,8 +86,15 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
     // is not an option, which is then refused below.
     opterr = 0;
     optind = 0;
-    for (int option; (option = getopt_long(argc, argv, "+:h", options, nullptr)) != -1;) {
+    // Each option once: of two values, the program would take one silently.
+    std::string seen;
+    for (int option, index = -1; (option = getopt_long(argc, argv, "+:h", options, &index)) != -1; index = -1) {
         const char* const given = argv[optind - 1];
+        if (index >= 0 && seen.find(static_cast<char>(option)) != std::string::npos) {
+            error = std::string("--") + options[index].name + " va data una volta sola";
+            return Comando::Invalid;
+        }
+        seen += static_cast<char>(option);
         Compito task = Compito::Runs;
         switch (option) {
         case 'h':
