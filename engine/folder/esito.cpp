@@ -1,5 +1,6 @@
 #include "folder/esito.h"
 
+#include <errno.h>
 #include <locale.h>
 #include <string.h>
 
@@ -39,11 +40,13 @@ std::string Reason(int error)
 
 std::string Reason(int error, locale_t italian)
 {
+    // The system's words do not say which limit, nor how to raise it.
+    const std::string limit = error == EFBIG ? ": il limite di dimensione dei file del processo, ulimit -f" : "";
     if (italian != locale_t{})
-        return strerror_l(error, italian);
+        return strerror_l(error, italian) + limit;
     // Without it the library speaks English only; the error's name reads
     // the same in any language, and the user learns how to get the texts.
     const char* const name = strerrorname_np(error);
-    return "errore di sistema " + (name != nullptr ? std::string(name) : std::to_string(error)) +
+    return "errore di sistema " + (name != nullptr ? std::string(name) : std::to_string(error)) + limit +
            "; per il testo in italiano: dpkg-reconfigure locales, it_IT.UTF-8";
 }
