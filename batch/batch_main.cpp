@@ -5,6 +5,7 @@
 #include "check_run.h"
 #include "count_run.h"
 #include "lookup_run.h"
+#include "standard_streams.h"
 #include "status_run.h"
 
 #include <algorithm>
@@ -67,16 +68,16 @@ int BatchMain(int argc, char* argv[])
     // for the disk, the others keep the processors busy.
     switch (ParseArguments(argc, argv, 2 * std::max(1u, std::thread::hardware_concurrency()), request, error)) {
     case Comando::Help:
-        std::fputs(UsageText(program.c_str()).c_str(), stdout);
-        return 0;
+        WriteResult(UsageText(program.c_str()));
+        return ResultStatus(EXIT_SUCCESS);
     case Comando::Version:
-        std::fputs(VersionText().c_str(), stdout);
-        return 0;
+        WriteResult(VersionText());
+        return ResultStatus(EXIT_SUCCESS);
     case Comando::Invalid:
         std::fprintf(stderr, "%s: %s (--help per l'uso)\n", program.c_str(), error.c_str());
         return InvalidArgumentsStatus;
     case Comando::Run:
         break;
     }
-    return Run(request);
+    return ResultStatus(Run(request));
 }

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -26,17 +27,17 @@
 
 namespace {
 
-// As a shell tells a program that a signal ended: 130 for Ctrl+C, 143 for
-// SIGTERM.
+// As a shell tells a program that a signal ended: 129 for SIGHUP, 130 for
+// Ctrl+C, 141 for SIGPIPE, 143 for SIGTERM.
 int InterruptedStatus(int signal)
 {
     return 128 + signal;
 }
 
 // What the user sends again to end the batch at once.
-const char* Again(int signal)
+std::string Again(int signal)
 {
-    return signal == SIGINT ? "un altro Ctrl+C" : "un altro SIGTERM";
+    return signal == SIGINT ? "un altro Ctrl+C" : std::string("un altro SIG") + sigabbrev_np(signal);
 }
 
 struct Lotto {
@@ -217,8 +218,17 @@ int RunBatch(const RichiestaLotto& request, Prenotazioni& claims)
     }
 
     int interrupted = 0;
+    bool outputGone = false;
     while (batch.Working > 0) {
-        if (const int signal = interrupts.Arrived(std::chrono::milliseconds(250)); signal != 0) {
+        int signal = interrupts.Arrived(std::chrono::milliseconds(250));
+        // Standard error gone, as a closed pipe leaves it: the writes fail
+        // without ending the process, and the batch stops as the signal
+        // stops it, once.
+        if (signal == 0 && !outputGone && batch.Display.OutputGone()) {
+            outputGone = true;
+            signal = SIGPIPE;
+        }
+        if (signal != 0) {
             if (interrupted != 0) {
                 batch.Display.Finish();
                 batch.Display.Say("Interrotto subito: gli intervalli in corso saranno rifatti da una prossima "
@@ -229,24 +239,21 @@ int RunBatch(const RichiestaLotto& request, Prenotazioni& claims)
             interrupted = signal;
             batch.Stop = true;
             batch.Display.Stopping();
-            batch.Display.Say(std::string("Interruzione: non inizio altri intervalli e finisco quelli in corso; ") +
-                              Again(signal) + " esce subito.");
+            batch.Display.Say("Interruzione: non inizio altri intervalli e finisco quelli in corso; " + Again(signal) +
+                              " esce subito.");
         }
         batch.Display.Redraw();
     }
     for (std::thread& worker : workers)
         worker.join();
     batch.Display.Finish();
+    // One ending, whatever the runs reached meanwhile: an interrupted batch
+    // says so, in its summary, and ends with the signal's status.
+    if (interrupted != 0)
+        return InterruptedStatus(interrupted);
     if (batch.Failed)
         return EXIT_FAILURE;
-    if (batch.GoalReached) {
-        if (!request.RedoOnly)
-            batch.Display.Say("Obiettivo raggiunto: nessun intervallo da fare fino a " + std::to_string(request.Goal) +
-                              ".");
-        return EXIT_SUCCESS;
-    }
-    // Interrupted before it wrote what it was asked for, if anything was
-    // left when the goal alone bounds it.
-    const bool cutShort = request.Intervals == 0 || batch.Display.WrittenCount() < request.Intervals;
-    return interrupted != 0 && cutShort ? InterruptedStatus(interrupted) : EXIT_SUCCESS;
+    if (batch.GoalReached && !request.RedoOnly)
+        batch.Display.Say("Obiettivo raggiunto: nessun intervallo da fare fino a " + std::to_string(request.Goal) + ".");
+    return EXIT_SUCCESS;
 }

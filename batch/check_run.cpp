@@ -4,6 +4,7 @@
 #include "claims/prenotazioni.h"
 #include "folder/file_names.h"
 #include "folder_check.h"
+#include "standard_streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +16,6 @@ namespace {
 // not see whole yet.
 constexpr int BusyStatus = 3;
 
-void Print(const std::string& text)
-{
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-}
-
 // Gives false when the folder could not be read; the report is printed.
 bool Check(const RichiestaLotto& request, SistemaFile& files, RapportoCartella& report)
 {
@@ -28,7 +23,7 @@ bool Check(const RichiestaLotto& request, SistemaFile& files, RapportoCartella& 
         std::fprintf(stderr, "Errore: %s.\n", checked.text().c_str());
         return false;
     }
-    Print(ReportText(report));
+    WriteResult(ReportText(report));
     return true;
 }
 
@@ -40,7 +35,7 @@ int RunCheck(const RichiestaLotto& request, SistemaFile& files)
     if (!Check(request, files, report))
         return EXIT_FAILURE;
     if (report.Repairable())
-        Print("--ripara rifà gli intervalli danneggiati e quelli mancanti.\n");
+        WriteResult("--ripara rifà gli intervalli danneggiati e quelli mancanti.\n");
     return report.Sound() ? EXIT_SUCCESS : report.Busy() ? BusyStatus : EXIT_FAILURE;
 }
 
@@ -62,7 +57,7 @@ int RunRepair(const RichiestaLotto& request, SistemaFile& files)
         claims.RemoveDeadTemporaries(state.DeadTemporaries, left);
         const std::size_t removed = state.DeadTemporaries.size() - left.size();
         if (removed > 0)
-            Print("Tolti " + std::to_string(removed) + " file lasciati a metà.\n");
+            WriteResult("Tolti " + std::to_string(removed) + " file lasciati a metà.\n");
         for (const std::string& line : left)
             std::fprintf(stderr, "Errore: impossibile togliere %s.\n", line.c_str());
         if (!left.empty())
@@ -72,7 +67,7 @@ int RunRepair(const RichiestaLotto& request, SistemaFile& files)
         // Never back, and never in the way of a process that is moving it.
         if (const Esito restored = claims.AdvanceMarker(numero::fromUnsigned(state.MarkerWanted)); !restored.ok())
             return failed(restored);
-        Print(MarkerFileName() + " riportato a " + std::to_string(state.MarkerWanted) + ".\n");
+        WriteResult(MarkerFileName() + " riportato a " + std::to_string(state.MarkerWanted) + ".\n");
     }
     const std::vector<Rifacimento> redo = report.Redo();
     for (const Rifacimento& interval : redo)
@@ -83,16 +78,16 @@ int RunRepair(const RichiestaLotto& request, SistemaFile& files)
     // at once shares them, and neither claims a new interval.
     const std::uint64_t runs = redo.size() + state.ToRedo.size();
     if (runs == 0) {
-        Print("Niente da rifare.\n");
+        WriteResult("Niente da rifare.\n");
     } else {
-        Print("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
+        WriteResult("Da rifare: " + std::to_string(runs) + (runs == 1 ? " intervallo.\n" : " intervalli.\n"));
         RichiestaLotto again{runs, request.Parallel};
         again.RedoOnly = true;
         if (const int redone = RunBatch(again, claims); redone != EXIT_SUCCESS)
             status = redone;
     }
     if (status == EXIT_SUCCESS && report.LeftToUser()) {
-        Print("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n");
+        WriteResult("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n");
         return EXIT_FAILURE;
     }
     return status;

@@ -6,6 +6,7 @@
 #include "listed_numbers.h"
 #include "parallel_jobs.h"
 #include "setaccio.h"
+#include "standard_streams.h"
 #include "sizes/sizes.h"
 #include "terminal.h"
 
@@ -140,10 +141,10 @@ int RunCount(const RichiestaLotto& request, SistemaFile& files)
                                 Figure(nonPrimes, "non primo", "non primi") + ".\n";
     // The table alone on standard output, for a spreadsheet to read.
     if (request.PerInterval) {
-        std::fputs(table.c_str(), stdout);
+        WriteResult(table);
         std::fputs(summary.c_str(), stderr);
     } else {
-        std::fputs(summary.c_str(), stdout);
+        WriteResult(summary);
     }
     return EXIT_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include "sizes/sizes.h"
 #include "terminal.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -131,5 +132,8 @@ void IndicatoreAvanzamento::Draw()
 
 void IndicatoreAvanzamento::Put(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (Gone)
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), stderr) != text.size() && errno == EPIPE)
+        Gone = true;
 }

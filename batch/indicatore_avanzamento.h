@@ -2,6 +2,7 @@
 
 #include "progress_line.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -32,6 +33,9 @@ public:
     // Leaves the line as it last stood and adds a summary.
     void Finish();
     std::uint64_t WrittenCount();
+    // Standard error went away, as a closed pipe does: nothing more is
+    // written there.
+    bool OutputGone() const { return Gone; }
 
 private:
     struct Esecuzione {
@@ -58,6 +62,7 @@ private:
     std::mutex Output;
     // The progress line stands on the terminal's last line.
     bool Shown = false;
+    std::atomic<bool> Gone{false};
     bool Finished = false;
     std::set<std::string> Said;
 };

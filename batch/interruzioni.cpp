@@ -10,8 +10,8 @@
 Interruzioni::Interruzioni()
 {
     sigemptyset(&Signals);
-    sigaddset(&Signals, SIGINT);
-    sigaddset(&Signals, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&Signals, signal);
     pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
     SignalEvents = signalfd(-1, &Signals, SFD_CLOEXEC);
     WakeEvents = eventfd(0, EFD_CLOEXEC);

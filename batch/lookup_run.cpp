@@ -4,6 +4,7 @@
 #include "survey/stato_cartella.h"
 #include "listed_numbers.h"
 #include "setaccio.h"
+#include "standard_streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@ namespace {
 
 int Answer(std::uint64_t n, bool prime)
 {
-    std::printf("%llu %s primo.\n", static_cast<unsigned long long>(n), prime ? "è" : "non è");
+    WriteResult(std::to_string(n) + (prime ? " è" : " non è") + " primo.\n");
     return EXIT_SUCCESS;
 }
 

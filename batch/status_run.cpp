@@ -1,6 +1,7 @@
 #include "status_run.h"
 
 #include "quadro_cartella.h"
+#include "standard_streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,6 @@ int RunStatus(const RichiestaLotto& request, SistemaFile& files)
         std::fprintf(stderr, "Errore: %s.\n", read.text().c_str());
         return EXIT_FAILURE;
     }
-    std::fputs(StatusText(status, request.Goal).c_str(), stdout);
+    WriteResult(StatusText(status, request.Goal));
     return EXIT_SUCCESS;
 }
