@@ -32,6 +32,10 @@ void OpenStandardStreams()
 
 void WriteResult(const std::string& text)
 {
+    if (OutputClosed) {
+        WriteError = EBADF;
+        return;
+    }
     // Out at once, before any line on standard error that follows it.
     if ((std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) && WriteError == 0)
         WriteError = errno;
@@ -39,9 +43,9 @@ void WriteResult(const std::string& text)
 
 int ResultStatus(int status)
 {
-    if (!OutputClosed && WriteError == 0)
+    if (WriteError == 0)
         return status;
-    const std::string why = OutputClosed ? "lo standard output era chiuso" : Reason(WriteError);
+    const std::string why = OutputClosed ? "lo standard output è chiuso" : Reason(WriteError);
     std::fprintf(stderr, "Errore: impossibile scrivere il risultato (%s).\n", why.c_str());
     return status == EXIT_SUCCESS ? EXIT_FAILURE : status;
 }

@@ -13,8 +13,8 @@ void OpenStandardStreams();
 // Part of a command's result, on standard output, at once.
 void WriteResult(const std::string& text);
 
-// The command's exit status once its result is out: where it could not be
-// written whole (standard output closed when the program started, a full
+// The command's exit status once its result is out: where any of it could
+// not be written (standard output closed when the program started, a full
 // disk, a reader gone), one line on standard error says so and the status
-// is not 0.
+// is not 0. A command with no result to write needs no standard output.
 int ResultStatus(int status);

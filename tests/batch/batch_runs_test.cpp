@@ -143,7 +143,9 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
     // tells a program that the signal ended, and what it then says to send.
     // Sent twice, the second signal ends the batch, and its status names
     // that one: a Ctrl+C and then a service stop end with SIGTERM's.
+    constexpr int InterruptedBySighup = 129;
     constexpr int InterruptedBySigint = 130;
+    constexpr int InterruptedBySigpipe = 141;
     constexpr int InterruptedBySigterm = 143;
     // More intervals than the runs claim before the interrupt, few enough
     // for the room a batch asks for at its start: as a count, or as a goal.
@@ -166,6 +168,12 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito", goal},
         {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito", goal},
         {"SIGINT then SIGTERM", SIGINT, InterruptedBySigterm, 2, "un altro Ctrl+C esce subito", count, SIGTERM},
+        // A terminal closed or an ssh session dropped, and a pipe's reader
+        // gone.
+        {"SIGHUP", SIGHUP, InterruptedBySighup, 1, "un altro SIGHUP esce subito", count},
+        {"SIGHUP", SIGHUP, InterruptedBySighup, 2, "un altro SIGHUP esce subito", goal},
+        {"SIGPIPE", SIGPIPE, InterruptedBySigpipe, 1, "un altro SIGPIPE esce subito", count},
+        {"SIGPIPE", SIGPIPE, InterruptedBySigpipe, 2, "un altro SIGPIPE esce subito", count},
     };
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     // Two intervals in flight for each thread after the first million.
@@ -283,7 +291,7 @@ TEST_F(BatchRuns, MemoryRunningOutIsSaidNeverACrash)
                                                          {"--conta", "0", "1000000", "--paralleli", "2"}};
     for (std::uint64_t megabytes = 300; megabytes >= 40; megabytes -= 20) {
         for (const auto& task : tasks) {
-            ProgramChild child(task, ProgramChild::Output::Pipes, {}, megabytes << 20);
+            ProgramChild child(task, ProgramChild::Output::Pipes, {}, {.Memory = megabytes << 20});
             const int status = child.Wait();
             const std::string what = task[0] + " in " + std::to_string(megabytes) + " MB\n" + child.Out + child.Err;
             // The system's loader failed before the program began.

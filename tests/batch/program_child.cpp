@@ -20,16 +20,20 @@ namespace {
 // A terminal wide enough that no line the tests look at is cut.
 constexpr unsigned short terminalColumns = 200;
 
+void Limit(int resource, std::uint64_t bytes)
+{
+    const rlimit limit{bytes, bytes};
+    if (bytes > 0 && setrlimit(resource, &limit) != 0)
+        _exit(127);
+}
+
 [[noreturn]] void Exec(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                       std::uint64_t memoryLimit)
+                       ProgramChild::Limits limits)
 {
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         _exit(127);
-    if (memoryLimit > 0) {
-        const rlimit limit{memoryLimit, memoryLimit};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(127);
-    }
+    Limit(RLIMIT_AS, limits.Memory);
+    Limit(RLIMIT_FSIZE, limits.FileSize);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
@@ -50,7 +54,7 @@ constexpr unsigned short terminalColumns = 200;
 }  // namespace
 
 ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output output,
-                           const std::filesystem::path& folder, std::uint64_t memoryLimit)
+                           const std::filesystem::path& folder, Limits limits)
     : Command("generatore_zorlanda")
 {
     for (const std::string& argument : arguments)
@@ -62,7 +66,7 @@ ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output out
         Pid = forkpty(&ErrPipe, nullptr, nullptr, &size);
         if (Pid == 0) {
             setenv("TERM", "xterm", 1);
-            Exec(arguments, folder, memoryLimit);
+            Exec(arguments, folder, limits);
         }
         if (Pid < 0)
             throw std::runtime_error("forkpty failed");
@@ -74,9 +78,17 @@ ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output out
         throw std::runtime_error("pipe failed");
     Pid = fork();
     if (Pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        Exec(arguments, folder, memoryLimit);
+        if (output == Output::Closed) {
+            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                close(fd);
+        } else {
+            const int full = output == Output::Full ? open("/dev/full", O_WRONLY | O_CLOEXEC) : out[1];
+            if (full < 0)
+                _exit(127);
+            dup2(full, STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+        }
+        Exec(arguments, folder, limits);
     }
     close(out[1]);
     close(err[1]);
@@ -138,6 +150,13 @@ bool ProgramChild::WaitForError(const std::string& text, std::chrono::seconds gi
 void ProgramChild::Signal(int signal)
 {
     kill(Pid, signal);
+}
+
+void ProgramChild::CloseError()
+{
+    if (ErrPipe >= 0)
+        close(ErrPipe);
+    ErrPipe = -1;
 }
 
 int ProgramChild::Wait(std::chrono::seconds giveUp)

@@ -8,17 +8,28 @@
 #include <string>
 #include <vector>
 
+// In bytes; 0 for none.
+struct ChildLimits {
+    // Of the program's address space.
+    std::uint64_t Memory = 0;
+    // Of any file it writes.
+    std::uint64_t FileSize = 0;
+};
+
 // The program run as a child process in a folder (the current one unless
 // given), with no display in its environment, its output collected as it
 // comes.
 class ProgramChild {
 public:
-    enum class Output { Pipes, Terminal };
+    // On a terminal, standard output and standard error share it. Closed:
+    // standard input, output and error, as cron or a careless script may
+    // start a program, and nothing to read. Full: standard output on
+    // /dev/full, standard error read.
+    enum class Output { Pipes, Terminal, Closed, Full };
+    using Limits = ChildLimits;
 
-    // On a terminal, standard output and standard error share it. A memory
-    // limit, in bytes, bounds the program's address space.
     explicit ProgramChild(const std::vector<std::string>& arguments, Output output = Output::Pipes,
-                          const std::filesystem::path& folder = {}, std::uint64_t memoryLimit = 0);
+                          const std::filesystem::path& folder = {}, Limits limits = {});
     ~ProgramChild();
     ProgramChild(const ProgramChild&) = delete;
     ProgramChild& operator=(const ProgramChild&) = delete;
@@ -32,6 +43,9 @@ public:
     // ended or `giveUp` passed first.
     bool WaitForError(const std::string& text, std::chrono::seconds giveUp = GiveUp);
     void Signal(int signal);
+    pid_t Id() const { return Pid; }
+    // Stops reading standard error, as a pipe's reader that goes away.
+    void CloseError();
     // Reads the rest of the output; the exit status, or -1 when the program
     // did not exit by itself. Throws when it has not ended within `giveUp`.
     int Wait(std::chrono::seconds giveUp = GiveUp);
