@@ -13,11 +13,22 @@ Esito Esito::failure(std::string what, Codice code, int error)
     return status;
 }
 
+Esito Esito::callFailure(std::string call, Codice code, int error)
+{
+    Esito status = failure(std::move(call), code, error);
+    status.ofCall = true;
+    return status;
+}
+
 Esito Esito::failure(std::string what, const Esito& cause)
 {
-    if (cause.errorNumber != 0 || cause.kind == Codice::NotRegular || cause.kind == Codice::NoMemory)
-        return failure(std::move(what), cause.kind, cause.errorNumber);
-    return failure(std::move(what) + ": " + cause.what, cause.kind);
+    // A cause that says the same, or the same and more, is one operation
+    // told again on the way up.
+    const bool told = cause.what.starts_with(what) &&
+                      (cause.what.size() == what.size() || cause.what.compare(what.size(), 2, ": ") == 0);
+    if (!cause.ofCall)
+        what = told ? cause.what : what + ": " + cause.what;
+    return failure(std::move(what), cause.kind, cause.errorNumber);
 }
 
 std::string Esito::text() const

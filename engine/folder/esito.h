@@ -21,7 +21,13 @@ public:
     Esito() = default;
     // `what` says what could not be done: "impossibile scrivere ultimo.txt".
     static Esito failure(std::string what, Codice code = Codice::Failed, int error = 0);
-    // The failure of a call, said in terms of what could not be done.
+    // The failure of a system call, named by the call: a name that says
+    // nothing to the user, and gives way to the words of what failed by it.
+    static Esito callFailure(std::string call, Codice code, int error = 0);
+    // The failure of an operation by its cause, said in terms of what could
+    // not be done, then of each cause's own words down the chain, the
+    // innermost cause's kind and reason last: "impossibile scrivere
+    // ultimo.txt: nessun nome libero per un file nuovo".
     static Esito failure(std::string what, const Esito& cause);
 
     bool ok() const { return kind == Codice::Ok; }
@@ -33,6 +39,8 @@ private:
     std::string what;
     Codice kind = Codice::Ok;
     int errorNumber = 0;
+    // Whether `what` only names the system call that failed.
+    bool ofCall = false;
 };
 
 // Whether an open file went before it was read: removed or replaced by

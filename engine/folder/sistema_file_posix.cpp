@@ -527,7 +527,7 @@ private:
         }
         const int fd = openat(Top, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return errno == ENOTDIR ? Esito::failure("open", Esito::Codice::NotRegular, ENOTDIR) : Failed("open");
+            return errno == ENOTDIR ? Esito::callFailure("open", Esito::Codice::NotRegular, ENOTDIR) : Failed("open");
         Inner.emplace(name, fd);
         folder = fd;
         return Esito();
@@ -552,7 +552,7 @@ private:
         }
         if (!S_ISREG(info.st_mode)) {
             close(fd);
-            return Esito::failure("open", Esito::Codice::NotRegular);
+            return Esito::callFailure("open", Esito::Codice::NotRegular);
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         file = std::make_unique<FilePosix>(fd, *this);
@@ -658,23 +658,23 @@ Esito SystemFailure(std::string call, int error)
 {
     switch (error) {
     case ENOENT:
-        return Esito::failure(std::move(call), Esito::Codice::NotFound, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::NotFound, error);
     case EEXIST:
-        return Esito::failure(std::move(call), Esito::Codice::Exists, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::Exists, error);
     case EWOULDBLOCK:
-        return Esito::failure(std::move(call), Esito::Codice::Busy, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::Busy, error);
     // What O_NOFOLLOW meets at a link, and O_RDWR at a folder.
     case ELOOP:
     case EISDIR:
-        return Esito::failure(std::move(call), Esito::Codice::NotRegular, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::NotRegular, error);
     case ENOSPC:
     case EDQUOT:
-        return Esito::failure(std::move(call), Esito::Codice::NoSpace, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::NoSpace, error);
     case ESTALE:
-        return Esito::failure(std::move(call), Esito::Codice::Stale, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::Stale, error);
     case ENOMEM:
-        return Esito::failure(std::move(call), Esito::Codice::NoMemory, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::NoMemory, error);
     default:
-        return Esito::failure(std::move(call), Esito::Codice::Failed, error);
+        return Esito::callFailure(std::move(call), Esito::Codice::Failed, error);
     }
 }
