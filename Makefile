@@ -1,6 +1,8 @@
 # make run     builds the program alone and starts it in the working folder
 # make test    builds and runs every test, once with g++ and once with clang
-#              under AddressSanitizer and UndefinedBehaviorSanitizer
+#              under AddressSanitizer and UndefinedBehaviorSanitizer; and the
+#              engine's, the batch's and the windows' tests with clang under
+#              ThreadSanitizer
 # make bench   builds and runs the benchmarks
 # make install installs the program, its desktop entry, icon and manual page
 #              under PREFIX (/usr/local unless given), below DESTDIR if given
@@ -10,6 +12,7 @@
 JOBS     := $(shell nproc)
 BUILD    := build
 SANITIZE := build-sanitize
+THREAD   := build-thread
 # The folder the program reads and writes its files in.
 WORKDIR  := work
 PREFIX   ?= /usr/local
@@ -17,6 +20,15 @@ PREFIX   ?= /usr/local
 # tests, which sieve millions of numbers, take half the time they take at -O0.
 # The Debug type adds only -g here, so that its -Og does not stand in for it.
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1
+THREAD_FLAGS   := -fsanitize=thread -fno-omit-frame-pointer -g -O1
+# Under ThreadSanitizer, the tests of the parts whose threads share memory,
+# and the program the batch's and the windows' tests start, which their
+# targets build; the benchmarks and the fuzzer are left out.
+THREAD_TESTS   := engine_tests batch_tests batch_text_tests folder_check_tests batch_room_tests windows_tests
+THREAD_PARTS   := ^(engine|batch|windows)$$
+# A test ends at its first report, and a report of locks taken in an order
+# that may deadlock shows where each was taken.
+THREAD_OPTIONS := halt_on_error=1 second_deadlock_stack=1
 
 # The build's own steps show; make's notes on entering and leaving each of
 # its folders, and CMake's notes on what it found, do not. Warnings and
@@ -24,7 +36,7 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-om
 MAKEFLAGS += --no-print-directory
 
 .PHONY: deps package-deps test-deps configure-program configure program installed-files install uninstall deb build \
-	build-sanitize run test bench
+	build-sanitize build-thread run test bench
 
 # Each target installs only the Debian packages it needs.
 deps:
@@ -78,14 +90,24 @@ build-sanitize: test-deps
 	@echo "Building the program, its tests and its benchmarks with clang under the sanitizers"
 	@cmake --build $(SANITIZE) -j $(JOBS)
 
+build-thread: test-deps
+	@echo "Configuring the ThreadSanitizer build in $(THREAD)/"
+	@cmake -S . -B $(THREAD) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$(THREAD_FLAGS)" -DCMAKE_CXX_FLAGS_DEBUG=-g \
+	    -DCMAKE_EXE_LINKER_FLAGS="$(THREAD_FLAGS)" > /dev/null
+	@echo "Building the engine's, the batch's and the windows' tests and the program with clang under ThreadSanitizer"
+	@cmake --build $(THREAD) -j $(JOBS) --target $(THREAD_TESTS)
+
 run: program
 	@mkdir -p $(WORKDIR)
 	@echo "Starting the program in $(WORKDIR)/, where it keeps its files"
 	@cd $(WORKDIR) && ../$(BUILD)/windows/generatore_zorlanda
 
-test: build build-sanitize
+test: build build-sanitize build-thread
 	@echo "Running the tests of the sanitizer build"
 	@ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+	@echo "Running the engine's, the batch's and the windows' tests under ThreadSanitizer"
+	@TSAN_OPTIONS="$(THREAD_OPTIONS)" ctest --test-dir $(THREAD) -L '$(THREAD_PARTS)' --output-on-failure -j $(JOBS)
 	@echo "Running the tests of the g++ build"
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 

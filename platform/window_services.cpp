@@ -7,6 +7,7 @@
 #include "window_registry.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -18,10 +19,16 @@
 
 namespace {
 
+// Guards what other threads leave for the interface thread. It waits in
+// lists of the program's own, and the event that wakes the interface thread
+// carries none of it: the thread sanitizer sees this lock, but not Qt's event
+// queue, whose libraries are built without it.
 std::mutex pendingLock;
 // Windows waiting for a repaint. Requests for one window fold into one entry
-// until the interface thread takes them, and one queued call serves them all.
+// until the interface thread takes them, and one event serves them all.
 std::vector<HWND> pending;
+// The texts of boxes waiting to be shown, in the order asked.
+std::vector<std::string> pendingBoxes;
 
 void repaintPending()
 {
@@ -36,6 +43,49 @@ void repaintPending()
     taken.clear();
 }
 
+void showPendingBoxes()
+{
+    std::vector<std::string> texts;
+    {
+        const std::lock_guard lock(pendingLock);
+        std::swap(texts, pendingBoxes);
+    }
+    const TApplication* application = GetApplicationObject();
+    TFrameWindow* main = application ? application->GetMainWindow() : nullptr;
+    if (!main || !main->GetWidget())
+        return;
+    for (const std::string& text : texts) {
+        auto* box = new QMessageBox(main->GetWidget());
+        SetUpMessageBox(*box, text.c_str(), nullptr);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+}
+
+// Takes, on the interface thread, what other threads left for it. The event
+// is a plain one, built, handed over and deleted by Qt's own code, and the
+// program never reads it.
+class PendingReceiver : public QObject {
+protected:
+    void customEvent(QEvent*) override
+    {
+        repaintPending();
+        showPendingBoxes();
+    }
+};
+
+void wakeInterfaceThread()
+{
+    // On the interface thread whichever thread asks first, and never
+    // destroyed: runs may report until the process ends.
+    static QObject* const receiver = [] {
+        auto* created = new PendingReceiver;
+        created->moveToThread(QCoreApplication::instance()->thread());
+        return created;
+    }();
+    QCoreApplication::postEvent(receiver, new QEvent(QEvent::User));
+}
+
 }  // namespace
 
 void InvalidateRect(HWND window)
@@ -48,7 +98,7 @@ void InvalidateRect(HWND window)
         if (pending.size() > 1)
             return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), repaintPending, Qt::QueuedConnection);
+    wakeInterfaceThread();
 }
 
 void SetActiveWindow(HWND handle)
@@ -65,17 +115,11 @@ void SetActiveWindow(HWND handle)
 
 void PostMessageBox(std::string text)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [text = std::move(text)] {
-            const TApplication* application = GetApplicationObject();
-            TFrameWindow* main = application ? application->GetMainWindow() : nullptr;
-            if (!main || !main->GetWidget())
-                return;
-            auto* box = new QMessageBox(main->GetWidget());
-            SetUpMessageBox(*box, text.c_str(), nullptr);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(pendingLock);
+        pendingBoxes.push_back(std::move(text));
+        if (pendingBoxes.size() > 1)
+            return;
+    }
+    wakeInterfaceThread();
 }

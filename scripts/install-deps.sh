@@ -24,7 +24,7 @@ package=(
 )
 # The tests and the benchmarks.
 test=(
-    clang libclang-rt-14-dev                   # the sanitizer build and the fuzzer
+    clang libclang-rt-14-dev                   # the sanitizer builds and the fuzzer
     googletest libgtest-dev libgmock-dev       # the tests
     libbenchmark-dev                           # the benchmarks
     primesieve libprimesieve-dev               # the independent count of primes

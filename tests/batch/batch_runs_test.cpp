@@ -277,9 +277,13 @@ TEST_F(BatchRuns, MemoryRunningOutIsSaidNeverACrash)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limits leave";
+#elif defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer reserves more address space than the limits leave";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limits leave";
+#elif __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the thread sanitizer reserves more address space than the limits leave";
 #endif
 #endif
     // The first million, which the first batch writes whole, is what the
