@@ -40,7 +40,10 @@ void Limit(int resource, std::uint64_t bytes)
     // The room on the disk is the tests' to give: plenty, unless a test says
     // otherwise, so that a nearly full disk fails only the tests about it.
     // The sanitizer's runtime comes first in the program itself.
-    setenv("LD_PRELOAD", SHIM_PATH, 1);
+    // After any shim the test loads itself, as each passes on what it does
+    // not take.
+    const char* const loaded = std::getenv("LD_PRELOAD");
+    setenv("LD_PRELOAD", (loaded != nullptr && *loaded != '\0' ? std::string(loaded) + ":" : "").append(SHIM_PATH).c_str(), 1);
     setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 0);
     setenv("ZORLANDA_FREE_SPACE", "1000000000000000", 0);
     std::vector<char*> argv{const_cast<char*>(PROGRAM_PATH)};
