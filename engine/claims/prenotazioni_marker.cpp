@@ -71,6 +71,11 @@ Esito Prenotazioni::AdvanceMarker(numero value)
         return found;
     if (!(marker < free.marker()))
         return Esito();
+    // The records the marker moves past, whichever run linked them, outlast
+    // a power cut before it does.
+    if (const Esito synced = Seam->SyncFolder(RecordsFolderName());
+        !synced.ok() && synced.code() != Esito::Codice::NotFound)
+        return Esito::failure("impossibile scrivere " + RecordsFolderName(), synced);
     const Esito written = WorkFolder.WriteMarker(free.marker());
     return written.ok() ? written : Esito::failure("impossibile scrivere " + MarkerFileName(), written);
 }

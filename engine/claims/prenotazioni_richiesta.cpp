@@ -155,25 +155,18 @@ Esito Prenotazioni::ClaimNew(const Intervallo& interval, Prenotazione& claim)
     Prenotazione made;
     if (const Esito created = NewClaim(interval, 0, made); !created.ok())
         return created.code() == Esito::Codice::Exists ? Esito() : created;
-    const auto withdraw = [&] {
-        Seam->Remove(made.RecordName);
-        made.Record.reset();
-    };
     // Written meanwhile: its run finished it between the look and the
     // record.
     VoceCartella listed;
     if (const Esito looked = Seam->Look(interval.listFile(), listed); looked.code() != Esito::Codice::NotFound) {
-        withdraw();
+        Seam->Remove(made.RecordName);
+        made.Record.reset();
         return looked.ok() ? Esito() : Esito::failure("impossibile leggere " + interval.listFile(), looked);
-    }
-    // The record must outlast a power cut before the marker moves past it.
-    if (const Esito synced = Seam->SyncFolder(RecordsFolderName()); !synced.ok()) {
-        withdraw();
-        return Esito::failure("impossibile scrivere " + made.RecordName, synced);
     }
     claim = std::move(made);
     // A marker left to a process that is moving it on is no failure: that
-    // one or the next claim moves it past this interval.
+    // one or the next claim moves it past this interval, once the record
+    // outlasts a power cut.
     if (const Esito moved = AdvanceMarker(interval.last()); !moved.ok() && moved.code() != Esito::Codice::Busy) {
         claim = Prenotazione();
         return moved;

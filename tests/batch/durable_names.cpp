@@ -60,7 +60,7 @@ public:
                     RedoRecordBeforeTakeover(call, named->Entry.Interval);
                 } else if (named->Entry.Generation == 0) {
                     ++Checked.ClaimRecords;
-                    ClaimRecordBeforeGoingOn(call);
+                    ClaimRecordBeforeMarkerPasses(call, named->Entry.Interval);
                 }
                 break;
             default:
@@ -184,15 +184,23 @@ private:
             Broken(named, "its claim never let go");
     }
 
-    void ClaimRecordBeforeGoingOn(const RecordedCall& linked)
+    void ClaimRecordBeforeMarkerPasses(const RecordedCall& linked, const Intervallo& interval)
     {
-        // The claiming thread's next rename: the marker's, or a file's put
-        // in place.
-        const RecordedCall* next = FirstAfter(linked, [&](const RecordedCall& call) {
-            return call.Thread == linked.Thread && call.Name == "rename" && call.Succeeded();
+        // Whichever thread or process writes it: the first marker past the
+        // interval named after the link.
+        const std::string past = std::to_string(interval.last().toUnsigned());
+        const RecordedCall* passing = FirstAfter(linked, [&](const RecordedCall& call) {
+            if (call.Name != "rename" || !call.Succeeded())
+                return false;
+            const std::optional<Voce> named = EntryAt(call.Other);
+            if (!named || named->InRecords || named->Entry.Kind != NomeVoce::Tipo::Marker)
+                return false;
+            const std::string value = WrittenTo(call.File);
+            return value.size() > past.size() || (value.size() == past.size() && value >= past);
         });
-        if (!Between(linked.End, next, SyncAt(Records)))
-            Broken(linked, "the records' folder not synced after the link before the claim went on");
+        if (passing != nullptr && !Between(linked.End, passing, SyncAt(Records)))
+            Broken(linked, "the marker named past it at " + std::to_string(passing->Begin) +
+                               " before the records' folder was synced after the link");
     }
 
     void RedoRecordBeforeTakeover(const RecordedCall& linked, const Intervallo& interval)

@@ -16,9 +16,8 @@
 //   rename, before the claim of their interval goes, by the removal of its
 //   records.
 // - A record that a claim makes for a new interval is linked under its
-//   name, and the records' folder synced after the link, before the
-//   claiming thread renames anything: the marker it moves on past the
-//   interval, or a file it puts in place. Its text is not synced first:
+//   name, and the records' folder synced after the link, before any thread
+//   or process names a marker past the interval. Its text is not synced:
 //   what a power cut leaves blank, the holder rule judges by the lease. A
 //   takeover's record needs no sync, as the generations below it stand for
 //   the interval until its list file is in place.

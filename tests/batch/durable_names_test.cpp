@@ -50,6 +50,8 @@ TEST_F(RecordedCalls, EveryNameIsDurableInTheOrderPromised)
         int redoRecords;
     } cases[] = {
         {"a batch in an empty folder", [] {}, {"--intervalli", "4", "--paralleli", "2"}, 4 * IntervalSize, 5, 4, 0},
+        // Runs that move the marker past each other's claims.
+        {"many runs at once", [] {}, {"--intervalli", "16", "--paralleli", "4"}, 16 * IntervalSize, 17, 16, 0},
         // The first million redone writes its two files again; the record
         // left and the damage of each kind give runs to take over.
         {"a repair",

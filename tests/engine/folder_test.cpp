@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -437,6 +438,47 @@ TEST_F(Claims, MarkerOnlyMovesForward)
     holder.reset();
     ASSERT_TRUE(claims.Finish(claim).ok());
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(13 * IntervalSize));
+}
+
+// Another run links its record just as this claim takes the marker's lock,
+// and has not yet synced the records' folder: the marker moves past that
+// record only once a sync after it has made it outlast a power cut.
+TEST_F(Claims, MarkerPassesARecordOnlyOnceItsFolderIsSynced)
+{
+    class LinkedAtTheLock : public ForwardingFileSystem {
+    public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
+        {
+            if (name == MarkerLockFileName() && !Linked) {
+                Linked = true;
+                WriteFileBytes(Intervallo::afterMarker(5 * IntervalSize).record(), RecordText(Me()));
+                Log.push_back("linked by another run");
+            }
+            return ForwardingFileSystem::OpenForUpdate(name, create, file);
+        }
+        Esito SyncFolder(const std::string& folder) override
+        {
+            Log.push_back("sync " + folder);
+            return ForwardingFileSystem::SyncFolder(folder);
+        }
+        Esito Rename(const std::string& from, const std::string& to) override
+        {
+            Log.push_back("rename to " + to);
+            return ForwardingFileSystem::Rename(from, to);
+        }
+        bool Linked = false;
+        std::vector<std::string> Log;
+    };
+    WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
+    LinkedAtTheLock files(Files());
+    Prenotazioni claims(files);
+    Prenotazione claim;
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(6 * IntervalSize));
+    const auto at = [&](const std::string& entry) { return std::ranges::find(files.Log, entry) - files.Log.begin(); };
+    EXPECT_LT(at("linked by another run"), at("sync " + RecordsFolderName()));
+    EXPECT_LT(at("sync " + RecordsFolderName()), at("rename to " + MarkerFileName()));
 }
 
 // The name of an entry as the listing of its folder gives it.
