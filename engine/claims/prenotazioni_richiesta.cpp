@@ -17,10 +17,13 @@ numero Intervals(numero count)
     return count * numero(IntervalSize);
 }
 
-// The marker after the last interval that the sieve computes.
+// The marker after the last interval that the sieve computes, on the
+// millions as every marker a claim looks at, so that the halving steps
+// between two of them always meet.
 numero BeyondTheReach()
 {
-    return LastSievableMarker() + numero(IntervalSize);
+    numero remainder;
+    return (LastSievableMarker().divide(numero(IntervalSize), remainder) + numero(1)) * numero(IntervalSize);
 }
 
 void Tell(std::vector<VoceEstranea>& strays, const VoceEstranea& stray)

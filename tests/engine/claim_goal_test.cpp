@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 
 namespace {
@@ -105,6 +108,33 @@ TEST_F(ClaimGoal, WithoutOneTheSievesReachIsAFailure)
               std::vector<std::string>{"Errore: ultimo.txt segna " + marker +
                                        ": l'intervallo successivo è oltre la portata del crivello; nessun intervallo "
                                        "richiesto."});
+}
+
+// Every interval up to the last within the sieve's reach taken: a claim
+// finds none free, whatever the steps of its search meet there.
+TEST_F(ClaimGoal, PastTheLastIntervalWithinReachNoneIsFree)
+{
+    numero remainder;
+    const std::uint64_t last =
+        (LastSievableMarker().divide(numero(IntervalSize), remainder) * numero(IntervalSize)).toUnsigned();
+    for (const std::uint64_t taken : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{5}}) {
+        Empty();
+        const std::uint64_t marker = last - (taken - 1) * IntervalSize;
+        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        for (std::uint64_t m = marker; m <= last; m += IntervalSize)
+            WriteFileBytes(Intervallo::afterMarker(m).listFile(), "");
+        auto claimed = std::async(std::launch::async, [&] {
+            Prenotazioni claims(Files());
+            Prenotazione claim;
+            const Esito status = ClaimNext(claims, claim);
+            return (status.ok() || status.code() == Esito::Codice::Reached) && !claim.Held();
+        });
+        if (claimed.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+            ADD_FAILURE() << "the claim past " << taken << " taken intervals has not ended within a minute";
+            std::_Exit(1);
+        }
+        EXPECT_TRUE(claimed.get()) << taken;
+    }
 }
 
 }  // namespace
