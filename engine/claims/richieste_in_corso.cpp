@@ -65,7 +65,7 @@ public:
         for (const auto& [interval, claimed] : Records.Intervals)
             if (!claimed.Blocked() && claimed.Holder != Titolare::Gone && !claimed.Owner.Host.empty())
                 LiveWriters.insert(WriterMark(claimed.Owner));
-        std::vector<std::string> unknown;
+        std::vector<SenzaScrittore> unknown;
         for (const auto& [name, entry] : Temporaries)
             JudgeTemporary(name, entry, unknown);
         if (!unknown.empty())
@@ -161,7 +161,14 @@ private:
     // A file on its way to a record names its writer in its text, once it
     // has its text; any other, and one still empty, in its name, and its
     // writer holds a record while it writes it, or the file's lock.
-    void JudgeTemporary(const std::string& name, const NomeVoce& entry, std::vector<std::string>& unknown)
+    // A file whose lock was free when it was read, and whose writer held no
+    // record then.
+    struct SenzaScrittore {
+        std::string Name;
+        std::unique_ptr<FileAperto> File;
+    };
+
+    void JudgeTemporary(const std::string& name, const NomeVoce& entry, std::vector<SenzaScrittore>& unknown)
     {
         if (entry.Writer == MyMark || LiveWriters.contains(entry.Writer))
             return;
@@ -173,7 +180,7 @@ private:
         if (entry.Final != NomeVoce::Tipo::Record || !record.Named) {
             bool locked = false;
             if (file->LockedElsewhere(locked).ok() && !locked)
-                unknown.push_back(name);
+                unknown.push_back({name, std::move(file)});
             return;
         }
         record.Left = false;
@@ -186,8 +193,10 @@ private:
     // Files whose writer holds no live record as listed, nor their lock. The
     // writer made its record before its file and keeps it until the file
     // has its name, so a record listed again now, after the file was seen,
-    // would show: a writer without one is gone.
-    Esito SettleUnknownWriters(const std::vector<std::string>& unknown)
+    // would show; and it locks the file as soon as it has made it, so a
+    // lock still free now shows it was not just making it: a writer with
+    // neither is gone.
+    Esito SettleUnknownWriters(const std::vector<SenzaScrittore>& unknown)
     {
         std::vector<VoceCartella> entries;
         if (const Esito listed = Files.List(RecordsFolderName(), entries); !listed.ok())
@@ -204,9 +213,12 @@ private:
             if (ReadRecord(Files, name, file, seen, record).ok() && record.Named)
                 LiveWriters.insert(WriterMark(record.Owner));
         }
-        for (const std::string& name : unknown)
-            if (!LiveWriters.contains(ParseEntryName(name.substr(name.find('/') + 1)).Writer))
+        for (const auto& [name, file] : unknown) {
+            bool locked = false;
+            if (!LiveWriters.contains(ParseEntryName(name.substr(name.find('/') + 1)).Writer) &&
+                file->LockedElsewhere(locked).ok() && !locked)
                 Records.DeadTemporaries.push_back(name);
+        }
         return Esito();
     }
 

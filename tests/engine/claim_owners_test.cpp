@@ -3,6 +3,7 @@
 // record that the reader saw stand unchanged for the lease by its own
 // monotonic clock. No rule reads another machine's time.
 
+#include "claims/richieste_in_corso.h"
 #include "claims/scheda_prenotazione.h"
 #include "engine_claims.h"
 #include "engine_lists.h"
@@ -248,6 +249,45 @@ TEST_F(ClaimOwners, TemporariesGoOnlyWithTheirWriter)
         }
         EXPECT_EQ(std::filesystem::exists(c.name), c.kept) << c.what;
     }
+}
+
+// A writer that locks its new file just after a claim read it unlocked, and
+// makes its record later still: the claim, which lists the records again
+// and finds none of it, sees the lock then, and leaves the file.
+TEST_F(ClaimOwners, ATemporaryLockedWhileItsWriterIsJudgedStays)
+{
+    IdProcesso elsewhere = Me();
+    elsewhere.Host = "un-altro-" + elsewhere.Host;
+    const std::string name =
+        TemporaryName(ClaimRecordName(Number(3 * IntervalSize)), WriterMark(elsewhere));
+    WriteFileBytes(name, "");
+    // Locked as the records are listed again.
+    class LockedAtTheSecondListing : public ForwardingFileSystem {
+    public:
+        LockedAtTheSecondListing(SistemaFile& target, std::string name)
+            : ForwardingFileSystem(target), Name(std::move(name))
+        {
+        }
+        Esito List(const std::string& folder, std::vector<VoceCartella>& entries) override
+        {
+            if (folder == RecordsFolderName() && ++Listings == 2) {
+                EXPECT_TRUE(Real().OpenForUpdate(Name, false, Writer).ok());
+                EXPECT_TRUE(Writer->Lock(false).ok());
+            }
+            return ForwardingFileSystem::List(folder, entries);
+        }
+        std::unique_ptr<FileAperto> Writer;
+
+    private:
+        const std::string Name;
+        int Listings = 0;
+    };
+    LockedAtTheSecondListing files(Files(), name);
+    Osservatore watch;
+    RichiesteInCorso records;
+    ASSERT_TRUE(ReadRecords(files, Me(), watch, records).ok());
+    ASSERT_NE(files.Writer, nullptr) << "the records were listed once only";
+    EXPECT_TRUE(records.DeadTemporaries.empty());
 }
 
 // A run moves its record's count on every ten seconds of its monotonic
