@@ -1,6 +1,7 @@
 #include "claims/prenotazioni.h"
 #include "folder/file_names.h"
 #include "folder/sistema_file.h"
+#include "sistema_cronometrato.h"
 #include "sizes/sizes.h"
 
 #include <sched.h>
@@ -31,7 +32,8 @@
 // The sieve's reach leaves about 2000 intervals above the folders' marker,
 // fewer than fast claims take in the time given: the processes claim in
 // rounds, and between rounds the folder goes back to its marker. Only the
-// rounds' wall time counts.
+// rounds' wall time counts. With --calls, each process times the seam's
+// calls too, which tells where a claim's time goes.
 
 namespace {
 
@@ -52,12 +54,26 @@ void Fail(const std::string& what)
     std::exit(1);
 }
 
-// What a process tells of one round.
+// What a process tells of one round: its claims, and the seconds it spent
+// in each of the three steps of one.
 struct Round {
     std::uint64_t Claims = 0;
     double Seconds = 0;
+    double Claiming = 0;
+    double Writing = 0;
+    double Finishing = 0;
+    // Where the seam's calls are timed.
+    ConteggiChiamate Calls{};
     bool Failed = false;
 };
+
+double Since(Clock::time_point& from)
+{
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - from).count();
+    from = now;
+    return seconds;
+}
 
 void WriteAll(int fd, const void* data, std::size_t size)
 {
@@ -78,16 +94,19 @@ Round ClaimFor(Prenotazioni& claims, double seconds)
     const auto deadline = start + std::chrono::duration<double>(seconds);
     const RichiestaIntervallo request{numero::fromUnsigned(StartMarker + (RoundIntervals - 1) * IntervalSize)};
     std::vector<std::string> strays;
-    while (Clock::now() < deadline) {
+    for (auto step = start; step < deadline;) {
         Prenotazione claim;
         const Esito claimed = claims.Claim(request, claim, strays);
+        round.Claiming += Since(step);
         if (claimed.code() == Esito::Codice::Reached || claimed.code() == Esito::Codice::Pending)
             break;
         Esito status = claimed;
         if (status.ok())
             status = claims.Folder().WriteListFile(claim.Interval.first(), nullptr, false);
+        round.Writing += Since(step);
         if (status.ok())
             status = claims.Finish(claim);
+        round.Finishing += Since(step);
         if (!status.ok()) {
             std::cerr << "claims_bench: " << status.text() << '\n';
             round.Failed = true;
@@ -107,7 +126,7 @@ struct Claimant {
     int Reports = -1;
 };
 
-Claimant StartClaimant(const std::string& folder)
+Claimant StartClaimant(const std::string& folder, bool timeCalls)
 {
     int orders[2];
     int reports[2];
@@ -127,9 +146,12 @@ Claimant StartClaimant(const std::string& folder)
     std::unique_ptr<SistemaFile> files;
     if (const Esito opened = OpenFolder(folder, files); !opened.ok())
         Fail(opened.text());
-    Prenotazioni claims(*files);
+    SistemaCronometrato timed(*files);
+    Prenotazioni claims(timeCalls ? timed : *files);
     for (double seconds = 0; ReadAll(orders[0], &seconds, sizeof seconds) && seconds > 0;) {
-        const Round round = ClaimFor(claims, seconds);
+        timed.Counts = {};
+        Round round = ClaimFor(claims, seconds);
+        round.Calls = timed.Counts;
         WriteAll(reports[1], &round, sizeof round);
     }
     std::_Exit(0);
@@ -146,15 +168,33 @@ void PutBack(const std::filesystem::path& folder)
     std::ofstream(folder / MarkerFileName()) << StartMarker;
 }
 
-// Claims per second of `processes` processes claiming at once for about
-// `seconds`, in as many rounds as it takes.
-double ClaimsPerSecond(const std::filesystem::path& folder, int processes, double seconds)
+// The claims per second of processes claiming at once, and the mean
+// microseconds of a claim's steps in one process.
+struct Figures {
+    double PerSecond = 0;
+    double Claiming = 0;
+    double Writing = 0;
+    double Finishing = 0;
+    // Where timed, each of the seam's calls: how many a claim makes and its
+    // microseconds in them.
+    struct Calls {
+        Chiamata Call;
+        double PerClaim = 0;
+        double Micro = 0;
+    };
+    std::vector<Calls> Calls;
+};
+
+// Those of `processes` processes claiming at once for about `seconds`, in
+// as many rounds as it takes.
+Figures Measure(const std::filesystem::path& folder, int processes, double seconds, bool timeCalls)
 {
     std::vector<Claimant> claimants;
     for (int k = 0; k < processes; ++k)
-        claimants.push_back(StartClaimant(folder));
+        claimants.push_back(StartClaimant(folder, timeCalls));
     std::uint64_t claims = 0;
     double spent = 0;
+    Round steps;
     while (spent < seconds) {
         PutBack(folder);
         const double left = seconds - spent;
@@ -168,6 +208,13 @@ double ClaimsPerSecond(const std::filesystem::path& folder, int processes, doubl
                 Fail("a claiming process failed");
             made += round.Claims;
             longest = std::max(longest, round.Seconds);
+            steps.Claiming += round.Claiming;
+            steps.Writing += round.Writing;
+            steps.Finishing += round.Finishing;
+            for (std::size_t c = 0; c < round.Calls.size(); ++c) {
+                steps.Calls[c].Calls += round.Calls[c].Calls;
+                steps.Calls[c].Seconds += round.Calls[c].Seconds;
+            }
         }
         if (made == 0)
             Fail("a round made no claim in " + folder.string());
@@ -184,7 +231,31 @@ double ClaimsPerSecond(const std::filesystem::path& folder, int processes, doubl
         waitpid(claimant.Pid, nullptr, 0);
     }
     PutBack(folder);
-    return static_cast<double>(claims) / spent;
+    const double micro = 1e6 / static_cast<double>(claims);
+    Figures figures{static_cast<double>(claims) / spent, steps.Claiming * micro, steps.Writing * micro,
+                    steps.Finishing * micro, {}};
+    for (std::size_t c = 0; c < steps.Calls.size(); ++c)
+        if (steps.Calls[c].Calls > 0)
+            figures.Calls.push_back({static_cast<Chiamata>(c),
+                                     static_cast<double>(steps.Calls[c].Calls) / static_cast<double>(claims),
+                                     steps.Calls[c].Seconds * micro});
+    std::sort(figures.Calls.begin(), figures.Calls.end(),
+              [](const auto& a, const auto& b) { return a.Micro > b.Micro; });
+    return figures;
+}
+
+// A claim's microseconds in each of the seam's calls, the most first, and
+// in its own code and pauses between them.
+void ReportCalls(const Figures& figures)
+{
+    double inCalls = 0;
+    std::cout << "           per claim:";
+    for (const auto& calls : figures.Calls) {
+        inCalls += calls.Micro;
+        std::cout << ' ' << ChiamataName(calls.Call) << ' ' << std::setprecision(1) << calls.PerClaim << "x "
+                  << std::setprecision(0) << calls.Micro << " us,";
+    }
+    std::cout << " between calls " << figures.Claiming + figures.Writing + figures.Finishing - inCalls << " us\n";
 }
 
 // As nproc counts them: those this process may run on.
@@ -223,27 +294,33 @@ std::size_t Entries(const std::filesystem::path& folder)
     return count;
 }
 
-void Measure(const std::filesystem::path& folder, const std::vector<int>& counts, double seconds)
+void Report(const std::filesystem::path& folder, const std::vector<int>& counts, double seconds, bool timeCalls)
 {
     const int cores = Cores();
     std::filesystem::create_directories(folder / RecordsFolderName());
     PutBack(folder);
     std::cout << folder.string() << ": " << Entries(folder) - 1 << " entries beside the records' folder, marker "
               << StartMarker << ", " << cores << " cores\n"
-              << "processes  claims/s  ratio to 1  goal  load before (1, 5, 15 min)" << std::endl;
+              << "processes  claims/s  ratio to 1  goal  us in Claim  WriteListFile  Finish  load before (1, 5, 15 min)"
+              << std::endl;
     double one = 0;
     for (const int processes : counts) {
         const std::string load = Load();
-        const double rate = ClaimsPerSecond(folder, processes, seconds);
+        const Figures figures = Measure(folder, processes, seconds, timeCalls);
         if (processes == 1)
-            one = rate;
-        std::cout << std::setw(9) << processes << std::setw(10) << std::fixed << std::setprecision(0) << rate;
+            one = figures.PerSecond;
+        std::cout << std::fixed << std::setprecision(0) << std::setw(9) << processes << std::setw(10)
+                  << figures.PerSecond;
         if (one > 0)
-            std::cout << std::setw(12) << std::setprecision(2) << rate / one << std::setw(6)
+            std::cout << std::setprecision(2) << std::setw(12) << figures.PerSecond / one << std::setw(6)
                       << 0.5 * std::min(processes, cores);
         else
             std::cout << std::setw(18) << "";
-        std::cout << "  " << load << '\n' << std::flush;
+        std::cout << std::setprecision(0) << std::setw(13) << figures.Claiming << std::setw(15) << figures.Writing
+                  << std::setw(8) << figures.Finishing << "  " << load << '\n';
+        if (timeCalls)
+            ReportCalls(figures);
+        std::cout << std::flush;
     }
 }
 
@@ -253,6 +330,7 @@ int main(int argc, char** argv)
 {
     double seconds = 3;
     std::vector<int> counts{1, 2, 4, 8, 16};
+    bool timeCalls = false;
     std::vector<std::filesystem::path> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -260,14 +338,16 @@ int main(int argc, char** argv)
             seconds = std::atof(argv[++i]);
         else if (arg == "--processes" && i + 1 < argc)
             counts = ParseCounts(argv[++i]);
+        else if (arg == "--calls")
+            timeCalls = true;
         else if (arg.starts_with("--"))
-            Fail("usage: claims_bench [--seconds S] [--processes 1,2,4,8,16] FOLDER...");
+            Fail("usage: claims_bench [--seconds S] [--processes 1,2,4,8,16] [--calls] FOLDER...");
         else
             folders.push_back(std::filesystem::absolute(arg));
     }
     if (folders.empty() || !(seconds > 0))
-        Fail("usage: claims_bench [--seconds S] [--processes 1,2,4,8,16] FOLDER...");
+        Fail("usage: claims_bench [--seconds S] [--processes 1,2,4,8,16] [--calls] FOLDER...");
     for (const auto& folder : folders)
-        Measure(folder, counts, seconds);
+        Report(folder, counts, seconds, timeCalls);
     return 0;
 }
