@@ -113,12 +113,24 @@ test: build build-sanitize build-thread
 
 # Ends with the figures to watch: the engine's ratios to the byte-map sieve
 # and the check's sieve's to the engine, the batch's times and share of the
-# disk's bandwidth, and the time of the check of the batch's folder.
+# disk's bandwidth, the time of the check of the batch's folder, a batch's
+# time over its disk's floor, batches beside large folders, and the claims
+# per second. The large folders stay in $(BENCH_FOLDERS) for the next time;
+# those on tmpfs, which hold memory, go at the end.
+BENCH_FOLDERS := $(BUILD)/bench-folders
+TMPFS_FOLDERS := /dev/shm/zorlanda-bench-$(shell id -u)
 bench: configure
 	@echo "Building the benchmarks and the program"
-	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench generatore_zorlanda
+	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench claims_bench sync_floor generatore_zorlanda
 	@$(BUILD)/bench/numbers_bench
 	@echo "Timing batches on the disk of $(BUILD)/, which holds 10 GB meanwhile"
 	@bench/batch_bench.sh $(BUILD)/windows/generatore_zorlanda $(BUILD) > $(BUILD)/batch_bench.txt
+	@echo "Pairing batches of 300 intervals with the least their disk takes for the same files"
+	@bench/sync_floor_bench.sh $(BUILD)/windows/generatore_zorlanda $(BUILD)/bench/sync_floor $(BUILD) > $(BUILD)/sync_floor_bench.txt
+	@echo "Timing batches beside 10^5 and 10^6 list files in $(BENCH_FOLDERS)/"
+	@bench/large_folder_batch_bench.sh $(BUILD)/windows/generatore_zorlanda $(BENCH_FOLDERS) > $(BUILD)/large_folder_bench.txt
+	@echo "Counting claims per second on tmpfs and on the disk"
+	@bench/claims_bench.sh $(BUILD)/bench/claims_bench $(TMPFS_FOLDERS) $(BENCH_FOLDERS) > $(BUILD)/claims_bench.txt; \
+	    status=$$?; rm -rf $(TMPFS_FOLDERS); exit $$status
 	@$(BUILD)/bench/engine_bench
-	@cat $(BUILD)/batch_bench.txt
+	@cat $(BUILD)/batch_bench.txt $(BUILD)/sync_floor_bench.txt $(BUILD)/large_folder_bench.txt $(BUILD)/claims_bench.txt
