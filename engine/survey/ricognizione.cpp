@@ -105,17 +105,23 @@ std::vector<VoceEstranea> Ricognizione::AllStrays() const
 Esito Survey(SistemaFile& files, const IdProcesso& me, Ricognizione& survey)
 {
     survey = Ricognizione();
+    // The records before the folder: a run puts its file in place before
+    // its record goes, so an interval whose record went after this look has
+    // its file in the listing that follows. One look, with nothing seen
+    // before it.
+    Osservatore watch;
+    RichiesteInCorso records;
+    const Esito read = ReadRecords(files, me, watch, records);
+    if (!read.ok() && read.code() != Esito::Codice::NotRegular)
+        return read;
     std::vector<VoceCartella> entries;
     if (const Esito listed = files.ListWithSizes("", entries); !listed.ok())
         return listed;
     Lettore reader(files, survey);
     for (const VoceCartella& entry : entries)
         reader.Take(entry);
-    // One look, with nothing seen before it.
-    Osservatore watch;
-    RichiesteInCorso records;
-    if (const Esito read = ReadRecords(files, me, watch, records); !read.ok())
-        return read.code() == Esito::Codice::NotRegular ? Esito() : read;
+    if (!read.ok())
+        return Esito();
     for (const auto& [interval, claimed] : records.Intervals) {
         IntervalloCartella& entry = survey.Intervals[interval];
         entry.Claim = claimed;

@@ -5,6 +5,7 @@
 #include "engine_lists.h"
 #include "engine_claims.h"
 #include "engine_runs.h"
+#include "forwarding_file_system.h"
 #include "folder/cartella.h"
 #include "folder/file_names.h"
 #include "survey/stato_cartella.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -102,6 +104,50 @@ TEST_F(FolderState, MarkerMayStandWhereTheLastIntervalEnds)
         ASSERT_TRUE(JudgeFolder(Files(), state).ok());
         EXPECT_EQ(state.MarkerFault, fault) << marker;
     }
+}
+
+// A run that puts its file in place and lets its claim go between the
+// state's two listings, of the records and of the folder, in whichever
+// order it takes them: the interval is in one of them, never a gap.
+TEST_F(FolderState, ARunThatFinishesWhileTheFolderIsReadLeavesNoGap)
+{
+    class FinishesBetweenListings : public ForwardingFileSystem {
+    public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        std::function<void()> Meanwhile;
+        Esito List(const std::string& folder, std::vector<VoceCartella>& entries) override
+        {
+            Listing();
+            return ForwardingFileSystem::List(folder, entries);
+        }
+        Esito ListWithSizes(const std::string& folder, std::vector<VoceCartella>& entries) override
+        {
+            Listing();
+            return ForwardingFileSystem::ListWithSizes(folder, entries);
+        }
+
+    private:
+        void Listing()
+        {
+            if (++Listings == 2)
+                Meanwhile();
+        }
+        int Listings = 0;
+    };
+    PrepareFirstMillion();
+    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    Prenotazioni claims(Files());
+    Prenotazione claim;
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    FinishesBetweenListings seam(Files());
+    seam.Meanwhile = [&] {
+        ASSERT_TRUE(claims.Folder().WriteListFile(claim.Interval.first(), nullptr, false).ok());
+        ASSERT_TRUE(claims.Finish(claim).ok());
+    };
+    StatoCartella state;
+    ASSERT_TRUE(JudgeFolder(seam, state).ok());
+    EXPECT_EQ(state.Marker, 2u * IntervalSize);
+    EXPECT_TRUE(state.Gaps.empty());
 }
 
 }  // namespace
