@@ -76,17 +76,20 @@ public:
 
 private:
     // The steps of a claim.
+    Esito ClaimInFolder(const RichiestaIntervallo& request, Prenotazione& claim, std::vector<VoceEstranea>& strays);
     Esito Ready();
     Esito ReadMarkerToClaim(numero& marker);
     Esito TakeOverLowest(const RichiesteInCorso& records, const Intervallo& highest, Prenotazione& claim);
-    Esito TakeOver(const Intervallo& interval, const IntervalloRichiesto& claimed, Prenotazione& claim);
+    Esito TakeOver(const Intervallo& interval, const RichiesteInCorso& records, const IntervalloRichiesto& claimed,
+                   Prenotazione& claim);
     Esito ClaimNext(numero marker, const RichiesteInCorso& records, const Intervallo& highest, Prenotazione& claim,
                     std::vector<VoceEstranea>& strays);
-    Esito ClaimNew(const Intervallo& interval, Prenotazione& claim);
+    Esito ClaimNew(const Intervallo& interval, const RichiesteInCorso& records, Prenotazione& claim);
     // The record of the interval in that generation, where none is there.
     Esito NewClaim(const Intervallo& interval, std::uint64_t generation, Prenotazione& claim);
     // Whether a run holds or wrote the interval, or a stray blocks it,
-    // which `stray` then names.
+    // which `stray` then names; by the records as a claim just listed
+    // them, where given, and a record made since, which a run just made.
     Esito Taken(const Intervallo& interval, const RichiesteInCorso* records, bool& taken, VoceEstranea& stray);
     // The lowest interval from `from` on that nobody holds or wrote, found
     // in steps that double while the intervals are taken, up to the one
@@ -97,6 +100,8 @@ private:
     // A record under its name, its lock held and its text written, where
     // nothing stands under that name yet.
     Esito NewRecord(const std::string& name, const std::string& text, std::unique_ptr<FileAperto>& record);
+    // As AdvanceMarker, by the records a claim just listed, where given.
+    Esito MoveMarker(numero value, const RichiesteInCorso* records);
     Esito CheckRoom(const Intervallo& interval);
     Esito CheckMount();
     void RemoveRecords(const Prenotazione& claim);
@@ -109,6 +114,8 @@ private:
     Osservatore Watch;
     // Whether the folder's mount was found fit for claims.
     std::once_flag MountChecked;
+    // Whether the records' folder was there at a claim, or made by one.
+    std::atomic<bool> RecordsFolderMade{false};
     Esito MountFit;
     // Since when, by the monotonic clock, the marker's lock has been seen
     // held by another without a pause: past a few seconds nobody here waits

@@ -30,14 +30,23 @@ void Pause(int attempt)
 // interval claimed.
 Esito Prenotazioni::AdvanceMarker(numero value)
 {
+    return MoveMarker(value, nullptr);
+}
+
+Esito Prenotazioni::MoveMarker(numero value, const RichiesteInCorso* records)
+{
     numero marker;
     if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok() || marker >= value)
         return read;
     std::unique_ptr<FileAperto> lock;
     const std::string lockName = MarkerLockFileName();
+    // Made by the first writer only: an open that may make the file holds
+    // the folder for every other claim meanwhile.
+    Esito opened = Seam->OpenForUpdate(lockName, false, lock);
+    if (opened.code() == Esito::Codice::NotFound)
+        opened = Seam->OpenForUpdate(lockName, true, lock);
     // A folder or a special file under the lock's name, which the check
     // names: the marker moves on without the lock.
-    const Esito opened = Seam->OpenForUpdate(lockName, true, lock);
     if (!opened.ok() && opened.code() != Esito::Codice::NotRegular)
         return Esito::failure("impossibile aprire " + lockName, opened);
     using Ticks = std::chrono::steady_clock::duration;
@@ -60,22 +69,33 @@ Esito Prenotazioni::AdvanceMarker(numero value)
         if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok() || marker >= value)
             return read;
     }
+    const auto locked = Seam->Monotonic();
     if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok())
         return read;
     // Past every interval claimed after the value too, whose claims left
     // the marker to this one; not past one that a stray blocks, which only
     // a claim beyond it passes.
-    Intervallo free;
-    std::vector<VoceEstranea> strays;
-    if (const Esito found = FirstFree(Intervallo(std::max(marker, value)), nullptr, false, free, strays); !found.ok())
-        return found;
-    if (!(marker < free.marker()))
-        return Esito();
-    // The records the marker moves past, whichever run linked them, outlast
-    // a power cut before it does.
-    if (const Esito synced = Seam->SyncFolder(RecordsFolderName());
-        !synced.ok() && synced.code() != Esito::Codice::NotFound)
-        return Esito::failure("impossibile scrivere " + RecordsFolderName(), synced);
-    const Esito written = WorkFolder.WriteMarker(free.marker());
-    return written.ok() ? written : Esito::failure("impossibile scrivere " + MarkerFileName(), written);
+    for (Intervallo from(std::max(marker, value));;) {
+        Intervallo free;
+        std::vector<VoceEstranea> strays;
+        if (const Esito found = FirstFree(from, records, false, free, strays); !found.ok())
+            return found;
+        if (!(marker < free.marker()))
+            return Esito();
+        // The records the marker moves past, whichever run linked them,
+        // outlast a power cut before it does.
+        if (const Esito synced = Seam->SyncFolder(RecordsFolderName());
+            !synced.ok() && synced.code() != Esito::Codice::NotFound)
+            return Esito::failure("impossibile scrivere " + RecordsFolderName(), synced);
+        if (const Esito written = WorkFolder.WriteMarker(free.marker()); !written.ok())
+            return Esito::failure("impossibile scrivere " + MarkerFileName(), written);
+        // Held so long, stopped meanwhile, that other claims gave up waiting
+        // and claimed past it: on past their intervals too, whose records
+        // came after any listing.
+        if (Seam->Monotonic() - locked < MarkerPatience / 2)
+            return Esito();
+        marker = free.marker();
+        from = free;
+        records = nullptr;
+    }
 }

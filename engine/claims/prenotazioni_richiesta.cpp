@@ -41,13 +41,13 @@ Esito Prenotazioni::Ready()
         return Known;
     if (const Esito mounted = CheckMount(); !mounted.ok())
         return mounted;
-    // The records' folder, which the first claim in a folder makes.
-    const Esito made = Seam->MakeFolder(RecordsFolderName());
-    if (made.ok() || made.code() == Esito::Codice::Exists)
+    // The records' folder, which the first claim in a folder makes; should
+    // a user remove it later, a new record makes it again.
+    if (RecordsFolderMade)
         return Esito();
-    if (Montaggio mount; Seam->FolderMount(mount).code() == Esito::Codice::NotFound)
-        return Esito::failure("la cartella di lavoro non esiste più");
-    return Esito::failure("impossibile creare " + RecordsFolderName(), made);
+    const Esito made = Seam->MakeFolder(RecordsFolderName());
+    RecordsFolderMade = made.ok() || made.code() == Esito::Codice::Exists;
+    return RecordsFolderMade ? Esito() : Esito::failure("impossibile creare " + RecordsFolderName(), made);
 }
 
 Esito Prenotazioni::ReadMarkerToClaim(numero& marker)
@@ -74,6 +74,7 @@ Esito Prenotazioni::NewClaim(const Intervallo& interval, std::uint64_t generatio
     claim.Record = std::move(record);
     claim.Files = Seam;
     claim.Stamped = Seam->Monotonic();
+    Watch.Made(name, claim.Stamped);
     claim.CountAt = text.size() - CountLine(0).size();
     return Esito();
 }
@@ -98,6 +99,13 @@ Esito Prenotazioni::Taken(const Intervallo& interval, const RichiesteInCorso* re
     // A record made since the records' folder was listed, which only a run
     // makes where it holds what no run wrote.
     const std::string record = interval.record();
+    if (records != nullptr) {
+        looked = Seam->Look(record, entry);
+        taken = looked.code() != Esito::Codice::NotFound;
+        if (looked.ok() && entry.Kind != VoceCartella::Tipo::Regular)
+            stray = {record, "non è un file regolare"};
+        return looked.ok() || !taken ? Esito() : Esito::failure("impossibile leggere " + record, looked);
+    }
     std::unique_ptr<FileAperto> file;
     Osservatore::Vista seen;
     SchedaPrenotazione text;
@@ -153,7 +161,7 @@ Esito Prenotazioni::FirstFree(const Intervallo& from, const RichiesteInCorso* re
     return Esito();
 }
 
-Esito Prenotazioni::ClaimNew(const Intervallo& interval, Prenotazione& claim)
+Esito Prenotazioni::ClaimNew(const Intervallo& interval, const RichiesteInCorso& records, Prenotazione& claim)
 {
     Prenotazione made;
     if (const Esito created = NewClaim(interval, 0, made); !created.ok())
@@ -170,7 +178,7 @@ Esito Prenotazioni::ClaimNew(const Intervallo& interval, Prenotazione& claim)
     // A marker left to a process that is moving it on is no failure: that
     // one or the next claim moves it past this interval, once the record
     // outlasts a power cut.
-    if (const Esito moved = AdvanceMarker(interval.last()); !moved.ok() && moved.code() != Esito::Codice::Busy) {
+    if (const Esito moved = MoveMarker(interval.last(), &records); !moved.ok() && moved.code() != Esito::Codice::Busy) {
         claim = Prenotazione();
         return moved;
     }
@@ -189,7 +197,7 @@ Esito Prenotazioni::ClaimNext(numero marker, const RichiesteInCorso& records, co
             return Esito();
         if (const Esito roomy = CheckRoom(free); !roomy.ok())
             return roomy;
-        if (const Esito claimed = ClaimNew(free, claim); !claimed.ok() || claim.Held())
+        if (const Esito claimed = ClaimNew(free, records, claim); !claimed.ok() || claim.Held())
             return claimed;
         // Another run's record, or its file: it claimed the interval since
         // the look.
@@ -198,7 +206,8 @@ Esito Prenotazioni::ClaimNext(numero marker, const RichiesteInCorso& records, co
     return Esito::failure("impossibile richiedere un intervallo: troppe esecuzioni lo richiedono insieme");
 }
 
-Esito Prenotazioni::TakeOver(const Intervallo& interval, const IntervalloRichiesto& claimed, Prenotazione& claim)
+Esito Prenotazioni::TakeOver(const Intervallo& interval, const RichiesteInCorso& records,
+                             const IntervalloRichiesto& claimed, Prenotazione& claim)
 {
     const std::uint64_t generation = claimed.Generations.back();
     const std::string judged = interval.record(generation);
@@ -221,7 +230,7 @@ Esito Prenotazioni::TakeOver(const Intervallo& interval, const IntervalloRichies
     next.Redone = true;
     claim = std::move(next);
     // A run that ended between making its record and moving the marker.
-    if (const Esito moved = AdvanceMarker(interval.last()); !moved.ok() && moved.code() != Esito::Codice::Busy) {
+    if (const Esito moved = MoveMarker(interval.last(), &records); !moved.ok() && moved.code() != Esito::Codice::Busy) {
         claim = Prenotazione();
         return moved;
     }
@@ -237,13 +246,25 @@ Esito Prenotazioni::TakeOverLowest(const RichiesteInCorso& records, const Interv
             continue;
         if (const Esito roomy = CheckRoom(interval); !roomy.ok())
             return roomy;
-        if (const Esito taken = TakeOver(interval, claimed, claim); !taken.ok() || claim.Held())
+        if (const Esito taken = TakeOver(interval, records, claimed, claim); !taken.ok() || claim.Held())
             return taken;
     }
     return Esito();
 }
 
 Esito Prenotazioni::Claim(const RichiestaIntervallo& request, Prenotazione& claim, std::vector<VoceEstranea>& strays)
+{
+    const Esito claimed = ClaimInFolder(request, claim, strays);
+    if (claimed.ok() || claimed.code() == Esito::Codice::Reached || claimed.code() == Esito::Codice::Pending)
+        return claimed;
+    // A folder removed under the runs fails whichever step comes first.
+    if (Montaggio mount; Seam->FolderMount(mount).code() == Esito::Codice::NotFound)
+        return Esito::failure("la cartella di lavoro non esiste più");
+    return claimed;
+}
+
+Esito Prenotazioni::ClaimInFolder(const RichiestaIntervallo& request, Prenotazione& claim,
+                                  std::vector<VoceEstranea>& strays)
 {
     claim = Prenotazione();
     strays.clear();

@@ -47,6 +47,38 @@ void Osservatore::KeepOnly(const std::vector<std::string>& present)
     std::erase_if(Alive, gone);
 }
 
+void Osservatore::Listed(const std::vector<std::string>& names, std::chrono::steady_clock::time_point began)
+{
+    const std::lock_guard lock(Guard);
+    if (LastListing && began < *LastListing)
+        return;
+    // A name that the last listing lacked was not there all the while it
+    // went: what stands under it now was made since that listing began.
+    std::map<std::string, std::optional<std::chrono::steady_clock::time_point>> next;
+    for (const std::string& name : names) {
+        const auto known = Appeared.find(name);
+        next.emplace(name, known != Appeared.end() ? known->second : LastListing);
+    }
+    Appeared = std::move(next);
+    LastListing = began;
+    // Gone from a listing that began after it was made.
+    std::erase_if(Own, [&](const auto& made) { return made.second < began && !Appeared.contains(made.first); });
+}
+
+void Osservatore::Made(const std::string& name, std::chrono::steady_clock::time_point now)
+{
+    const std::lock_guard lock(Guard);
+    Own[name] = now;
+}
+
+bool Osservatore::Young(const std::string& name, std::chrono::steady_clock::time_point now)
+{
+    constexpr auto youngFor = std::chrono::milliseconds(200);
+    const std::lock_guard lock(Guard);
+    const auto known = Appeared.find(name);
+    return !Own.contains(name) && known != Appeared.end() && known->second && now >= *known->second && now - *known->second < youngFor;
+}
+
 Esito JudgeHolder(SistemaFile& files, FileAperto& file, const SchedaPrenotazione& record, const IdProcesso& me,
                   Osservatore& watch, const std::string& name, const Osservatore::Vista& seen, Titolare& holder)
 {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ public:
     // Forgets the records not among `present`, which are gone from the
     // folder.
     void KeepOnly(const std::vector<std::string>& present);
+    // The names a listing of the records' folder gave, the listing begun at
+    // `began`; one begun before the last one given tells nothing new.
+    void Listed(const std::vector<std::string>& names, std::chrono::steady_clock::time_point began);
+    // Made since a listing that began moments ago lacked it: its writer has
+    // just made it, and is taken for alive without reading it, so that the
+    // claims of many processes at once do not each read the records and
+    // files that the others make all the time. A dead writer's is judged a
+    // moment later.
+    bool Young(const std::string& name, std::chrono::steady_clock::time_point now);
+    // A record this process made, which it may have left meanwhile: never
+    // taken for young.
+    void Made(const std::string& name, std::chrono::steady_clock::time_point now);
 
 private:
     struct Osservazione {
@@ -72,6 +85,12 @@ private:
     std::mutex Guard;
     std::map<std::string, Osservazione> Records;
     std::map<std::string, Vivo> Alive;
+    // Each name of the last listing, with the start of the listing before
+    // it that lacked it, where one did; and when the last one began.
+    std::map<std::string, std::optional<std::chrono::steady_clock::time_point>> Appeared;
+    std::optional<std::chrono::steady_clock::time_point> LastListing;
+    // The records this process made, and when.
+    std::map<std::string, std::chrono::steady_clock::time_point> Own;
 };
 
 // The one rule by which the claims, the check and the cleaning of

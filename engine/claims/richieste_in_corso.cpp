@@ -48,12 +48,17 @@ public:
     Esito Read()
     {
         std::vector<VoceCartella> entries;
+        const auto began = Files.Monotonic();
         const Esito listed = Files.List(RecordsFolderName(), entries);
         if (listed.code() == Esito::Codice::NotFound)
             return Esito();
         if (!listed.ok())
             return listed;
         Records.FolderPresent = true;
+        std::vector<std::string> names;
+        for (const VoceCartella& entry : entries)
+            names.push_back(InRecordsFolder(entry.Name));
+        Watch.Listed(names, began);
         for (const VoceCartella& entry : entries)
             Take(entry);
         for (auto& [interval, claimed] : Records.Intervals)
@@ -123,7 +128,7 @@ private:
         for (bool again = false; !claimed.Blocked() && !generations.empty();) {
             const std::string name = interval.record(generations.back());
             const auto now = Files.Monotonic();
-            if (Watch.RecentlyAlive(name, now, claimed.Owner)) {
+            if (Watch.Young(name, now) || Watch.RecentlyAlive(name, now, claimed.Owner)) {
                 claimed.Holder = Titolare::Alive;
                 return;
             }
@@ -170,7 +175,7 @@ private:
 
     void JudgeTemporary(const std::string& name, const NomeVoce& entry, std::vector<SenzaScrittore>& unknown)
     {
-        if (entry.Writer == MyMark || LiveWriters.contains(entry.Writer))
+        if (entry.Writer == MyMark || LiveWriters.contains(entry.Writer) || Watch.Young(name, Files.Monotonic()))
             return;
         std::unique_ptr<FileAperto> file;
         Osservatore::Vista seen;

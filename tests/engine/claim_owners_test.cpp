@@ -290,6 +290,38 @@ TEST_F(ClaimOwners, ATemporaryLockedWhileItsWriterIsJudgedStays)
     EXPECT_TRUE(records.DeadTemporaries.empty());
 }
 
+// A record made since a listing that began moments ago is its writer's,
+// just made, and is not read: a dead writer's is taken over once the
+// moment has passed, by the reader's own clock. A file on its way, the
+// same.
+TEST_F(ClaimOwners, RecordsJustMadeAreTakenForAliveForAMoment)
+{
+    using namespace std::chrono_literals;
+    WriteFileBytes("ultimo.txt", std::to_string(5 * IntervalSize));
+    MovedClock clock(Files());
+    Prenotazioni claims(clock);
+    Prenotazione first;
+    ASSERT_TRUE(ClaimNext(claims, first).ok());
+    EXPECT_EQ(first.Interval.marker(), Number(5 * IntervalSize));
+    // Left, and a dead writer's file beside it, since that listing.
+    const Intervallo left = Intervallo::afterMarker(2 * IntervalSize);
+    WriteFileBytes(left.record(), LeftRecordText());
+    const std::string file =
+        TemporaryName(ListFileName(left.first(), false), WriterMark(ParseRecord(EndedProcessRecord()).Owner));
+    WriteFileBytes(file, "");
+    clock.Steady += 100ms;
+    Prenotazione next;
+    ASSERT_TRUE(ClaimNext(claims, next).ok());
+    EXPECT_EQ(next.Interval.marker(), Number(6 * IntervalSize));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    clock.Steady += 1s;
+    Prenotazione redo;
+    ASSERT_TRUE(ClaimNext(claims, redo).ok());
+    EXPECT_EQ(redo.Interval, left);
+    EXPECT_TRUE(redo.Redone);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 // A run moves its record's count on every ten seconds of its monotonic
 // clock, and a record so moved on stays its run's on every machine, however
 // far apart the machines' clocks; once it stands still for the lease,
