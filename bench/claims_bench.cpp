@@ -42,11 +42,8 @@ using Clock = std::chrono::steady_clock;
 // Where bench/prefilled_folder.sh leaves the marker, and where each round
 // starts again.
 constexpr std::uint64_t StartMarker = 1000000000000;
-// The intervals a round may claim: less than half the way to the reach, as
-// a claim's search for a free interval, which doubles its steps from the
-// marker, loops forever where the intervals up to there are all taken and
-// its step runs into the reach.
-constexpr std::uint64_t RoundIntervals = 900;
+// The intervals a round may claim, well short of the reach.
+constexpr std::uint64_t RoundIntervals = 1800;
 
 void Fail(const std::string& what)
 {
@@ -93,7 +90,7 @@ Round ClaimFor(Prenotazioni& claims, double seconds)
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::duration<double>(seconds);
     const RichiestaIntervallo request{numero::fromUnsigned(StartMarker + (RoundIntervals - 1) * IntervalSize)};
-    std::vector<std::string> strays;
+    std::vector<VoceEstranea> strays;
     for (auto step = start; step < deadline;) {
         Prenotazione claim;
         const Esito claimed = claims.Claim(request, claim, strays);

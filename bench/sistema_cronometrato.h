@@ -13,18 +13,18 @@
 // told apart from the time it spends between calls, in its own code and in
 // its pauses.
 enum class Chiamata {
-    OpenForReading, OpenForUpdate, CreateNew, Rename, Link, Remove, MakeFolder, SyncFolder, List, Look,
-    FreeSpace, FolderMount, Running, Read, ReadAt, Write, StartWriteBack, Overwrite, Size, Modified, Stamp,
-    Touch, Sync, ReleaseCache, Lock, LockedElsewhere, StillNamed, Close, CloseAtEnd, Count
+    OpenForReading, OpenForUpdate, CreateNew, CreateUnnamed, Rename, Link, Remove, MakeFolder, SyncFolder, List,
+    Look, FreeSpace, FolderMount, Running, Read, ReadAt, Write, StartWriteBack, Overwrite, Size, Modified, Stamp,
+    Touch, Sync, ReleaseCache, Lock, LockedElsewhere, StillNamed, LinkAs, Close, CloseAtEnd, Count
 };
 
 inline const char* ChiamataName(Chiamata call)
 {
     static constexpr const char* names[] = {
-        "OpenForReading", "OpenForUpdate", "CreateNew", "Rename", "Link", "Remove", "MakeFolder", "SyncFolder",
-        "List", "Look", "FreeSpace", "FolderMount", "Running", "Read", "ReadAt", "Write", "StartWriteBack",
-        "Overwrite", "Size", "Modified", "Stamp", "Touch", "Sync", "ReleaseCache", "Lock", "LockedElsewhere",
-        "StillNamed", "Close", "close as it goes"};
+        "OpenForReading", "OpenForUpdate", "CreateNew", "CreateUnnamed", "Rename", "Link", "Remove", "MakeFolder",
+        "SyncFolder", "List", "Look", "FreeSpace", "FolderMount", "Running", "Read", "ReadAt", "Write",
+        "StartWriteBack", "Overwrite", "Size", "Modified", "Stamp", "Touch", "Sync", "ReleaseCache", "Lock",
+        "LockedElsewhere", "StillNamed", "LinkAs", "Close", "close as it goes"};
     static_assert(std::size(names) == static_cast<std::size_t>(Chiamata::Count));
     return names[static_cast<std::size_t>(call)];
 }
@@ -110,6 +110,10 @@ public:
     {
         return Timed(*Counts, Chiamata::StillNamed, [&] { return Real->StillNamed(name, same); });
     }
+    Esito LinkAs(const std::string& name) override
+    {
+        return Timed(*Counts, Chiamata::LinkAs, [&] { return Real->LinkAs(name); });
+    }
     Esito Close() override { return Timed(*Counts, Chiamata::Close, [&] { return Real->Close(); }); }
 
 private:
@@ -134,6 +138,10 @@ public:
     Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
         return Wrapped(Chiamata::CreateNew, file, [&] { return Real().CreateNew(name, file); });
+    }
+    Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    {
+        return Wrapped(Chiamata::CreateUnnamed, file, [&] { return Real().CreateUnnamed(name, file); });
     }
     Esito Rename(const std::string& from, const std::string& to) override
     {

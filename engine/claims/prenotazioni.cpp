@@ -120,8 +120,8 @@ Esito Prenotazioni::NewRecord(const std::string& name, const std::string& text, 
     // The record takes its name whole, its text written and its lock held,
     // so that however its run ends, a record under that name never names
     // nobody, which only watching it for the lease could tell from a run
-    // just starting: it is written under a new name first, which names its
-    // writer in its text.
+    // just starting: it is written without a name, or else under a new one
+    // which names its writer in its text.
     const Esito status = RetryIfWent([&](int) {
         std::shared_lock making(RecordsInTheMaking());
         std::string temporary;
@@ -130,12 +130,12 @@ Esito Prenotazioni::NewRecord(const std::string& name, const std::string& text, 
             made = record->Write(text.data(), text.size());
         making.unlock();
         if (made.ok())
-            made = Seam->Link(temporary, name);
+            made = temporary.empty() ? record->LinkAs(name) : Seam->Link(temporary, name);
         // A link whose answer a network file system lost may still have
         // taken effect.
         if (bool same = false; !made.ok() && record != nullptr && record->StillNamed(name, same).ok() && same)
             made = Esito();
-        if (record != nullptr)
+        if (record != nullptr && !temporary.empty())
             Seam->Remove(temporary);
         if (!made.ok())
             record.reset();

@@ -56,6 +56,19 @@ Esito Copy(FileAperto& from, FileAperto& to)
     }
 }
 
+// Tries once more where the records' folder is missing, once it is made:
+// the claims make it, and a file may come before any claim.
+template <class Attempt>
+Esito InRecordsFolder(SistemaFile& files, Attempt attempt)
+{
+    const Esito status = attempt();
+    if (status.code() != Esito::Codice::NotFound)
+        return status;
+    if (const Esito made = files.MakeFolder(RecordsFolderName()); !made.ok() && made.code() != Esito::Codice::Exists)
+        return made;
+    return attempt();
+}
+
 }  // namespace
 
 FileNuovo& FileNuovo::operator=(FileNuovo&& other) noexcept
@@ -65,6 +78,7 @@ FileNuovo& FileNuovo::operator=(FileNuovo&& other) noexcept
         Files = other.Files;
         Name = std::move(other.Name);
         Temporary = std::move(other.Temporary);
+        Replaces = other.Replaces;
         Data = std::move(other.Data);
     }
     return *this;
@@ -74,25 +88,28 @@ void FileNuovo::Drop()
 {
     if (Data == nullptr)
         return;
-    Files->Remove(Temporary);
+    if (!Temporary.empty())
+        Files->Remove(Temporary);
     Data.reset();
 }
 
 Esito Cartella::CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<FileAperto>& file)
 {
+    name.clear();
+    Esito unnamed = InRecordsFolder(*Files, [&] { return Files->CreateUnnamed(finalName, file); });
+    if (unnamed.code() != Esito::Codice::Unsupported) {
+        if (unnamed.ok())
+            unnamed = file->Lock(true);
+        if (!unnamed.ok())
+            file.reset();
+        return unnamed;
+    }
     // The name is new each time, so nothing planted under it is followed or
     // overwritten. It names its writer, whose records tell a live writer's
     // file from a dead one's.
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = TemporaryName(finalName, Writer);
-        Esito created = Files->CreateNew(name, file);
-        // The records' folder, where the claims have not made it yet.
-        if (created.code() == Esito::Codice::NotFound) {
-            if (const Esito made = Files->MakeFolder(RecordsFolderName());
-                !made.ok() && made.code() != Esito::Codice::Exists)
-                return made;
-            created = Files->CreateNew(name, file);
-        }
+        const Esito created = InRecordsFolder(*Files, [&] { return Files->CreateNew(name, file); });
         if (created.code() == Esito::Codice::Exists)
             continue;
         if (!created.ok())
@@ -141,6 +158,7 @@ Esito Cartella::Name(FileNuovo& file)
         if (attempt > 0) {
             FileNuovo again;
             const Esito copied = Begin(name, [&](FileAperto& to) { return Copy(*file.Data, to); }, again);
+            again.Replaces = file.Replaces;
             file = std::move(again);
             if (!copied.ok())
                 return copied;
@@ -152,7 +170,7 @@ Esito Cartella::Name(FileNuovo& file)
         // Renamed while still locked, so that no claim takes it for a dead
         // run's.
         if (named.ok())
-            named = Files->Rename(file.Temporary, name);
+            named = file.Temporary.empty() ? NameUnnamed(file) : Files->Rename(file.Temporary, name);
         return named;
     });
     if (!status.ok()) {
@@ -164,11 +182,36 @@ Esito Cartella::Name(FileNuovo& file)
     return closed.ok() ? closed : Esito::failure("impossibile scrivere " + name, closed);
 }
 
+Esito Cartella::NameUnnamed(FileNuovo& file)
+{
+    // A name nothing holds yet is taken at once; one that a file holds,
+    // through a new name in the records' folder, where the claims find it
+    // should its writer end before the rename, so that the name always
+    // stands for a whole file.
+    if (!file.Replaces)
+        if (const Esito linked = file.Data->LinkAs(file.Name); linked.code() != Esito::Codice::Exists)
+            return linked;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = TemporaryName(file.Name, Writer);
+        const Esito linked = InRecordsFolder(*Files, [&] { return file.Data->LinkAs(temporary); });
+        if (linked.code() == Esito::Codice::Exists)
+            continue;
+        if (!linked.ok())
+            return linked;
+        const Esito renamed = Files->Rename(temporary, file.Name);
+        if (!renamed.ok())
+            Files->Remove(temporary);
+        return renamed;
+    }
+    return Esito::failure("nessun nome libero per un file nuovo");
+}
+
 template <class Fill>
 Esito Cartella::Replace(const std::string& name, Fill fill)
 {
     FileNuovo file;
     const Esito written = Begin(name, fill, file);
+    file.Replaces = true;
     return written.ok() ? Name(file) : written;
 }
 

@@ -11,9 +11,10 @@
 #include <string>
 
 // The working folder's files: the marker, the prime list file and the list
-// files. A file under its final name is always whole: each is written under
-// a temporary name in the records' folder, marked with its writer, and
-// renamed into place once synced.
+// files. A file under its final name is always whole: each is written
+// without a name, or where the file system makes no such file under a
+// temporary name in the records' folder, marked with its writer, and takes
+// its final name once synced.
 class Cartella {
 public:
     // `writer` is the mark that the names of the files on their way carry.
@@ -34,8 +35,9 @@ public:
     Esito ReadMarker(numero& value);
     // Replaces the marker; the claims alone call it, one at a time.
     Esito WriteMarker(numero value);
-    // A new file in the records' folder, on its way to the final name, its
-    // name marked with the writer and its lock held.
+    // A new file on its way to the final name, its lock held: without a
+    // name (`name` empty), or else under a new one in the records' folder,
+    // marked with the writer.
     Esito CreateTemporary(const std::string& finalName, std::string& name, std::unique_ptr<FileAperto>& file);
 
 private:
@@ -48,6 +50,8 @@ private:
     Esito Begin(const std::string& name, Fill fill, FileNuovo& file);
     // The second: synced, then named.
     Esito Name(FileNuovo& file);
+    // Gives a file made without a name its final name.
+    Esito NameUnnamed(FileNuovo& file);
 
     SistemaFile* Files;
     std::string Writer;

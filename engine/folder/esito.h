@@ -16,7 +16,20 @@ public:
     // folder's fault. `Reached` is a claim that found no interval left up to
     // the highest marker it was given, `Pending` one that found none yet, as
     // runs that nobody can tell alive or gone so far hold those left.
-    enum class Codice { Ok, NotFound, Exists, Busy, NotRegular, NoSpace, Stale, NoMemory, Reached, Pending, Failed };
+    enum class Codice {
+        Ok,
+        NotFound,
+        Exists,
+        Busy,
+        NotRegular,
+        NoSpace,
+        Stale,
+        NoMemory,
+        Unsupported,
+        Reached,
+        Pending,
+        Failed
+    };
 
     Esito() = default;
     // `what` says what could not be done: "impossibile scrivere ultimo.txt".

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-// A file written whole under a new name and on its way to the disk: it
-// takes its final name once synced, by Cartella::PutInPlace. One that never
-// does is removed.
+// A file written whole, without a name or under a new one, and on its way
+// to the disk: it takes its final name once synced, by Cartella::PutInPlace.
+// One that never does is removed.
 class FileNuovo {
 public:
     FileNuovo() = default;
@@ -21,6 +21,10 @@ private:
 
     SistemaFile* Files = nullptr;
     std::string Name;
+    // Empty for a file made without a name.
     std::string Temporary;
+    // Whether a file most often stands under the name already, which this
+    // one replaces: the marker.
+    bool Replaces = false;
     std::unique_ptr<FileAperto> Data;
 };

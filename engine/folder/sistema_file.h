@@ -96,6 +96,9 @@ public:
     virtual Esito LockedElsewhere(bool& locked) = 0;
     // Whether the name still stands for this file.
     virtual Esito StillNamed(const std::string& name, bool& same) = 0;
+    // Gives a file made without a name (SistemaFile::CreateUnnamed) the
+    // name, where nothing holds it yet: a name taken fails as existing.
+    virtual Esito LinkAs(const std::string& name) = 0;
     // Says whether all that was written reached the file system.
     virtual Esito Close() = 0;
 };
@@ -117,6 +120,11 @@ public:
     virtual Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) = 0;
     // A new file under a name that nothing, not even a link, holds yet.
     virtual Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) = 0;
+    // A new file in the folder of the entry `name`, without any name until
+    // FileAperto::LinkAs gives it one: nobody sees it before, and nothing
+    // is left of it should its process end first. Unsupported where the
+    // file system makes no such file.
+    virtual Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) = 0;
     // Within one folder or from a folder in it to the folder itself.
     virtual Esito Rename(const std::string& from, const std::string& to) = 0;
     // Gives a file a second name, one that nothing holds yet: as with

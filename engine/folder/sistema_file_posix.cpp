@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -275,6 +276,7 @@ public:
     }
 
     Esito StillNamed(const std::string& name, bool& same) override;
+    Esito LinkAs(const std::string& name) override;
 
     Esito Close() override
     {
@@ -299,7 +301,9 @@ private:
 // leads nowhere outside.
 class SistemaPosix : public SistemaFile {
 public:
-    explicit SistemaPosix(int folder) : Top(folder) {}
+    // A file without a name gets one through its entry in /proc, which a
+    // process without privileges may link.
+    explicit SistemaPosix(int folder) : Top(folder), UnnamedFiles(access("/proc/self/fd", X_OK) == 0) {}
 
     ~SistemaPosix() override
     {
@@ -349,6 +353,27 @@ public:
             return Failed("open");
         file = std::make_unique<FilePosix>(fd, *this);
         return Esito();
+    }
+
+    Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    {
+        if (!UnnamedFiles)
+            return Esito::callFailure("open", Esito::Codice::Unsupported);
+        int folder = -1;
+        std::string leaf;
+        if (const Esito found = Where(name, folder, leaf); !found.ok())
+            return found;
+        const int fd = openat(folder, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file = std::make_unique<FilePosix>(fd, *this);
+            return Esito();
+        }
+        // A file system, or a kernel, that makes none: the files then take
+        // names of their own first, from here on.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+            return Failed("open");
+        UnnamedFiles = false;
+        return Esito::callFailure("open", Esito::Codice::Unsupported, errno);
     }
 
     Esito Rename(const std::string& from, const std::string& to) override
@@ -616,10 +641,23 @@ private:
     }
 
     const int Top;
+    // Whether the file system makes files without a name, until it says it
+    // does not.
+    std::atomic<bool> UnnamedFiles;
     std::mutex Guard;
     std::map<std::string, int> Inner;
     std::vector<int> Replaced;
 };
+
+Esito FilePosix::LinkAs(const std::string& name)
+{
+    int folder = -1;
+    std::string leaf;
+    if (const Esito found = Files.Where(name, folder, leaf); !found.ok())
+        return found;
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+    return linkat(AT_FDCWD, self.c_str(), folder, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0 ? Esito() : Failed("link");
+}
 
 Esito FilePosix::StillNamed(const std::string& name, bool& same)
 {

@@ -110,11 +110,12 @@ TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
 // lives: ProgramChild preloads the calls' shim.
 class HeldCalls {
 public:
-    HeldCalls(const std::string& call, const std::string& pattern)
+    // `calls` split by commas.
+    HeldCalls(const std::string& calls, const std::string& pattern)
         : Release(std::filesystem::temp_directory_path() / ("zorlanda-held-" + std::to_string(getpid())))
     {
         WriteFileBytes(Release.string(), "");
-        setenv("ZORLANDA_HOLD", (call + ":" + pattern).c_str(), 1);
+        setenv("ZORLANDA_HOLD", (calls + ":" + pattern).c_str(), 1);
         setenv("ZORLANDA_HOLD_WHILE", Release.c_str(), 1);
     }
     ~HeldCalls()
@@ -186,7 +187,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
         WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
 
-        auto held = std::make_unique<HeldCalls>("rename", "Zorlanda*.txt");
+        auto held = std::make_unique<HeldCalls>("rename,link", "Zorlanda*.txt");
         FolderChanges changes;
         ProgramChild batch({limit[0], limit[1], "--paralleli", std::to_string(runs)});
         ASSERT_TRUE(changes.WaitUntil(

@@ -49,7 +49,8 @@ std::vector<RecordedCall> ReadCallLog(const std::string& path)
             throw std::runtime_error("a line of the log of the program's calls without its ten fields: " + line);
         RecordedCall call{std::stoull(f[0]), std::stoull(f[1]), f[2], f[3], std::stoll(f[4]), std::stoi(f[5]),
                           f[7], f[8], f[9] == "-" ? "" : f[9]};
-        const bool created = call.Name == "open" && call.Succeeded() && (std::stoul(call.Other, nullptr, 16) & O_CREAT);
+        const unsigned long flags = call.Name == "open" && call.Succeeded() ? std::stoul(call.Other, nullptr, 16) : 0;
+        const bool created = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
         if (call.File == "-") {
             call.File.clear();
         } else {

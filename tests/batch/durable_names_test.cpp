@@ -66,27 +66,33 @@ TEST_F(RecordedCalls, EveryNameIsDurableInTheOrderPromised)
          },
          {"--ripara", "--paralleli", "2"}, Complete, 5, 0, 3},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Empty();
-        c.make();
-        const std::filesystem::path log = folder_.parent_path() / (folder_.filename().string() + ".calls");
-        std::filesystem::remove(log);
-        {
-            const PreloadedShim recorded(RECORDED_CALLS_PATH, {{"ZORLANDA_CALL_LOG", log.string()}});
-            ProgramChild run(c.arguments);
-            ASSERT_EQ(run.Wait(), 0) << run.Out << run.Err;
+    // Files on their way made without a name, where the system makes them,
+    // and under names of their own.
+    for (const bool named : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", files on their way under names of their own" : ""));
+            Empty();
+            c.make();
+            const std::filesystem::path log = folder_.parent_path() / (folder_.filename().string() + ".calls");
+            std::filesystem::remove(log);
+            {
+                std::vector<std::pair<std::string, std::string>> settings = {{"ZORLANDA_CALL_LOG", log.string()}};
+                if (named)
+                    settings.emplace_back("ZORLANDA_NAMED_FILES", "1");
+                const PreloadedShim recorded(RECORDED_CALLS_PATH, settings);
+                ProgramChild run(c.arguments);
+                ASSERT_EQ(run.Wait(), 0) << run.Out << run.Err;
+            }
+            ExpectFolderComplete(c.marker);
+            const NamesChecked checked = CheckNames(ReadCallLog(log), std::filesystem::canonical(folder_).string());
+            std::filesystem::remove(log);
+            EXPECT_EQ(checked.ListFiles, c.listFiles);
+            EXPECT_GE(checked.Markers, 1);
+            EXPECT_EQ(checked.ClaimRecords, c.claimRecords);
+            EXPECT_EQ(checked.RedoRecords, c.redoRecords);
+            for (const std::string& broken : checked.Broken)
+                ADD_FAILURE() << broken;
         }
-        ExpectFolderComplete(c.marker);
-        const NamesChecked checked = CheckNames(ReadCallLog(log), std::filesystem::canonical(folder_).string());
-        std::filesystem::remove(log);
-        EXPECT_EQ(checked.ListFiles, c.listFiles);
-        EXPECT_GE(checked.Markers, 1);
-        EXPECT_EQ(checked.ClaimRecords, c.claimRecords);
-        EXPECT_EQ(checked.RedoRecords, c.redoRecords);
-        for (const std::string& broken : checked.Broken)
-            ADD_FAILURE() << broken;
-    }
 }
 
 }  // namespace

@@ -57,12 +57,15 @@ void WriteSoundFolder(std::uint64_t upTo = marker)
 }
 
 // As complete runs leave the folder: the sound files, the records' folder
-// empty, and nothing else but the marker's lock, which whoever moves the
-// marker makes.
+// empty where a claim made it, and nothing else but the marker's lock, which
+// whoever moves the marker makes.
 void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
 {
-    std::vector<std::string> expected = {"in-corso"};
-    EXPECT_TRUE(std::filesystem::is_empty("in-corso")) << what;
+    std::vector<std::string> expected;
+    if (std::filesystem::exists("in-corso")) {
+        EXPECT_TRUE(std::filesystem::is_empty("in-corso")) << what;
+        expected.push_back("in-corso");
+    }
     for (const auto& [name, bytes] : SoundFiles(upTo)) {
         EXPECT_TRUE(SameFileBytes(name, bytes)) << what << ": " << name;
         expected.push_back(name);

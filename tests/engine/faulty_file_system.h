@@ -1,5 +1,6 @@
 #pragma once
 
+#include "final_name.h"
 #include "forwarding_file_system.h"
 
 #include <csignal>
@@ -12,7 +13,10 @@
 // whose name starts with a given text fails with a given error, or the
 // process is killed before or after it, as a crash or a power cut would end
 // it there, or it takes effect and still fails, as a call whose answer a
-// network file system lost.
+// network file system lost. A file on its way is known by its final name,
+// whether it is made without a name or under one of its own: its creation,
+// writes, sync and lock, and the call that gives it its final name, a
+// rename or a link.
 class FaultyFileSystem : public ForwardingFileSystem {
 public:
     enum class Call { Create, Write, Sync, Rename, Link, Remove, Lock };
@@ -20,7 +24,7 @@ public:
 
     struct Fault {
         Call call;
-        std::string name;  // the start of the file's name; for a rename or a link, of the new name
+        std::string name;  // the start of the file's final name; for a rename or a link, of the new name
         Effect effect = Effect::Fail;
         int error = 0;
         // Writes go through until the file holds this many bytes.
@@ -42,7 +46,22 @@ public:
     }
     Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
-        return Around(Find(Call::Create, name), [&] { return Named(Real().CreateNew(name, file), name, file); });
+        const std::string final = FinalNameOf(name);
+        return Around(Find(Call::Create, final), [&] { return Named(Real().CreateNew(name, file), final, file); });
+    }
+    Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    {
+        return Around(Find(Call::Create, name),
+                      [&] { return Named(ForwardingFileSystem::CreateUnnamed(name, file), name, file); });
+    }
+    // A list file takes its final name by a link where it is new: the
+    // faults of its rename meet that link.
+    Esito LinkUnnamed(FileAperto& file, const std::string& name) override
+    {
+        const Fault* fault = Find(Call::Link, name);
+        if (fault == nullptr && FinalNameOf(name) == name)
+            fault = Find(Call::Rename, name);
+        return Around(fault, [&] { return ForwardingFileSystem::LinkUnnamed(file, name); });
     }
     Esito Rename(const std::string& from, const std::string& to) override
     {

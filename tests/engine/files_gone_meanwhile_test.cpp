@@ -10,6 +10,7 @@
 #include "folder/file_names.h"
 #include "claims/scheda_prenotazione.h"
 #include "forwarding_file_system.h"
+#include "named_files_only.h"
 #include "oracle.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -148,7 +149,9 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
 }
 
 // Another run, through a mount that does not see the new file locked yet,
-// takes it for a dead run's and removes it before its rename.
+// takes it for a dead run's and removes it before its rename. The new file
+// has a name of its own, as on a network file system that makes no file
+// without one.
 class NewFileRemoved : public AnotherClient {
 public:
     explicit NewFileRemoved(SistemaFile& target) : AnotherClient(target, {}) {}
@@ -165,15 +168,16 @@ private:
 
 TEST_F(GoneMeanwhile, NewFileRemovedByAnotherRunIsWrittenAgain)
 {
+    NamedFilesOnly named(Files());
     {
-        NewFileRemoved files(Files());
+        NewFileRemoved files(named);
         ASSERT_TRUE(Cartella(files, {}).WriteMarker(numero(3 * IntervalSize)).ok());
     }
     const std::uint64_t start = 5 * IntervalSize;
     const std::vector<std::uint64_t> nonPrimes = NonPrimesBetween(start, start + 100);
     const OwnedList list(nonPrimes);
     {
-        NewFileRemoved files(Files());
+        NewFileRemoved files(named);
         ASSERT_TRUE(Cartella(files, {}).WriteListFile(numero(start + 1), list.first, false).ok());
     }
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));

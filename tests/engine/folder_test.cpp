@@ -5,6 +5,7 @@
 #include "folder/file_names.h"
 #include "claims/scheda_prenotazione.h"
 #include "oracle.h"
+#include "named_files_only.h"
 #include "process_identities.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -25,9 +26,34 @@ namespace {
 using FolderFiles = WorkingFolder;
 using Claims = WorkingFolder;
 
-TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
+// The entries of the folder but the records' folder, which must be empty
+// where files on their way took names of their own there.
+std::vector<std::string> NamesBesideAnEmptyRecordsFolder(std::vector<std::string> names)
 {
-    Cartella folder(Files(), {});
+    if (std::erase(names, "in-corso") > 0) {
+        EXPECT_TRUE(std::filesystem::is_empty("in-corso"));
+    }
+    return names;
+}
+
+// Each test of the folder's files, with files on their way made without a
+// name where the system makes them, and with names of their own.
+class FolderFilesBothWays : public WorkingFolder, public testing::WithParamInterface<bool> {
+protected:
+    SistemaFile& Seam() { return GetParam() ? static_cast<SistemaFile&>(Named) : Files(); }
+
+private:
+    NamedFilesOnly Named{Files()};
+};
+
+INSTANTIATE_TEST_SUITE_P(FolderFiles, FolderFilesBothWays, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "NamedOnTheirWay" : "AsTheSystemMakesThem";
+                         });
+
+TEST_P(FolderFilesBothWays, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
+{
+    Cartella folder(Seam(), {});
     numero value(77);
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(0));
@@ -39,8 +65,7 @@ TEST_F(FolderFiles, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
     EXPECT_EQ(FileBytes("ultimo.txt"), "1200000005");
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(12, 5));
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{"in-corso", "ultimo.txt"}));
-    EXPECT_TRUE(std::filesystem::is_empty("in-corso"));
+    EXPECT_EQ(NamesBesideAnEmptyRecordsFolder(FileNames()), std::vector<std::string>{"ultimo.txt"});
 }
 
 // Special files are refused at once instead of blocking a run or reading
@@ -168,11 +193,11 @@ TEST_F(FolderFiles, PrimeFileIsReadOnceUntilItChanges)
 
 // A list file holds its list once, whatever was under its name before: a
 // run done again, or one after a marker set back, writes the same bytes.
-TEST_F(FolderFiles, ListFileIsReplacedWhole)
+TEST_P(FolderFilesBothWays, ListFileIsReplacedWhole)
 {
     const std::vector<std::uint64_t> thirteen = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 100000000, 100000005, 1000999};
     const OwnedList list(thirteen);
-    Cartella folder(Files(), {});
+    Cartella folder(Seam(), {});
     for (const std::string& before : std::vector<std::string>{"", "old\t", ListFileBytes(thirteen), ListFileBytes({4, 6, 8, 9})}) {
         Empty();
         if (!before.empty())
@@ -181,8 +206,8 @@ TEST_F(FolderFiles, ListFileIsReplacedWhole)
         EXPECT_TRUE(SameFileBytes("Zorlanda5.txt", ListFileBytes(thirteen))) << before;
         ASSERT_TRUE(folder.WriteListFile(numero(6), nullptr, false).ok());
         EXPECT_EQ(FileBytes("Zorlanda6.txt"), "");
-        EXPECT_EQ(FileNames(), (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt", "in-corso"}));
-        EXPECT_TRUE(RecordNames().empty());
+        EXPECT_EQ(NamesBesideAnEmptyRecordsFolder(FileNames()),
+                  (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt"}));
     }
 }
 
@@ -306,16 +331,26 @@ public:
 
     Esito Link(const std::string& from, const std::string& to) override
     {
+        return Around(to, [&] { return ForwardingFileSystem::Link(from, to); });
+    }
+    Esito LinkUnnamed(FileAperto& file, const std::string& name) override
+    {
+        return Around(name, [&] { return ForwardingFileSystem::LinkUnnamed(file, name); });
+    }
+
+private:
+    template <class Link>
+    Esito Around(const std::string& to, Link link)
+    {
         if (to != leftInterval.record(1) || Done)
-            return ForwardingFileSystem::Link(from, to);
+            return link();
         Done = true;
         Before();
-        const Esito linked = ForwardingFileSystem::Link(from, to);
+        const Esito linked = link();
         After();
         return linked;
     }
 
-private:
     std::function<void()> Before;
     std::function<void()> After;
     bool Done = false;
@@ -438,6 +473,39 @@ TEST_F(Claims, MarkerOnlyMovesForward)
     holder.reset();
     ASSERT_TRUE(claims.Finish(claim).ok());
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(13 * IntervalSize));
+}
+
+// A claim stopped for seconds while it moves the marker writes, once it goes
+// on, the marker it worked out; the runs that gave up waiting for it claimed
+// past that meanwhile, and it moves the marker past their intervals too.
+TEST_F(Claims, AMarkerWriterStoppedMeanwhileMovesPastWhatWasClaimedMeanwhile)
+{
+    class StoppedAtTheMarker : public ForwardingFileSystem {
+    public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        std::chrono::steady_clock::time_point Monotonic() override { return Time; }
+        Esito Rename(const std::string& from, const std::string& to) override
+        {
+            if (to == MarkerFileName() && !Stopped) {
+                Stopped = true;
+                Time += std::chrono::seconds(3);
+                for (const std::uint64_t m : {6 * IntervalSize, 7 * IntervalSize})
+                    WriteFileBytes(Intervallo::afterMarker(m).record(), RecordText(Me()));
+            }
+            return ForwardingFileSystem::Rename(from, to);
+        }
+
+    private:
+        std::chrono::steady_clock::time_point Time = std::chrono::steady_clock::now();
+        bool Stopped = false;
+    };
+    WriteFileBytes("ultimo.txt", std::to_string(5 * IntervalSize));
+    StoppedAtTheMarker files(Files());
+    Prenotazioni claims(files);
+    Prenotazione claim;
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    EXPECT_EQ(claim.Interval.marker(), numero(5 * IntervalSize));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(8 * IntervalSize));
 }
 
 // Another run links its record just as this claim takes the marker's lock,

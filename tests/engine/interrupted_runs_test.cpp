@@ -8,6 +8,7 @@
 #include "expected_folder.h"
 #include "faulty_file_system.h"
 #include "forwarding_file_system.h"
+#include "named_files_only.h"
 #include "folder/file_names.h"
 #include "claims/regola_titolare.h"
 #include "claims/scheda_prenotazione.h"
@@ -31,13 +32,16 @@ using Fault = FaultyFileSystem::Fault;
 using Call = FaultyFileSystem::Call;
 using Effect = FaultyFileSystem::Effect;
 
-// One run in a child process that the fault kills; true when it was killed.
-bool KilledIn(const Fault& fault)
+// One run in a child process that the fault kills, its files on their way
+// made without a name where the system makes them, or else, or `named`,
+// under names of their own; true when it was killed.
+bool KilledIn(const Fault& fault, bool named = false)
 {
     const pid_t child = fork();
     if (child == 0) {
         const std::unique_ptr<SistemaFile> here = FilesOf(".");
-        FaultyFileSystem faulty(*here, {fault});
+        NamedFilesOnly namedOnly(*here);
+        FaultyFileSystem faulty(named ? namedOnly : static_cast<SistemaFile&>(*here), {fault});
         Prenotazioni engineClaims(faulty);
         Crivello engine(engineClaims);
         engine.Run();
@@ -75,8 +79,6 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
     // The record that takes a left one over, next to it.
     const std::string next = ClaimRecordName(Number(first), 1);
     const std::string file = "Zorlanda" + std::to_string(first + 1) + ".txt";
-    // The file on its way, in the records' folder.
-    const std::string onItsWay = "in-corso/" + file;
     const Case cases[] = {
         // The file its record is made in names nobody yet, but its name names
         // the writer, which holds no record: it goes at once.
@@ -86,34 +88,35 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
         {"after its record is named, before its first name goes", first, false, {Call::Link, record, Effect::KillAfter}},
         {"after its record, before the marker", first, false, {Call::Rename, "ultimo.txt", Effect::KillBefore}},
         {"right after its claim", first, false, {Call::Rename, "ultimo.txt", Effect::KillAfter}},
-        {"while it writes its file", first, false, {Call::Write, onItsWay, Effect::KillBefore, 0, 65508}},
-        {"after its file is written, before its sync", first, false, {Call::Sync, onItsWay, Effect::KillBefore}},
-        {"after its file is synced, before its name", first, false, {Call::Sync, onItsWay, Effect::KillAfter}},
+        {"while it writes its file", first, false, {Call::Write, file, Effect::KillBefore, 0, 65508}},
+        {"after its file is written, before its sync", first, false, {Call::Sync, file, Effect::KillBefore}},
+        {"after its file is synced, before its name", first, false, {Call::Sync, file, Effect::KillAfter}},
         {"after its file is in place", first, false, {Call::Rename, file, Effect::KillAfter}},
         {"while it writes the first million", 0, false,
-         {Call::Write, "in-corso/Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
+         {Call::Write, "Zorlanda0.txt", Effect::KillBefore, 0, 100000}},
         {"between the first million's files", 0, false, {Call::Rename, "numeriPrimi0.txt", Effect::KillAfter}},
         {"before it takes a left record over", second, true, {Call::Create, next, Effect::KillBefore}},
         {"right after it takes a left record over", second, true, {Call::Link, next, Effect::KillAfter}},
         {"before it removes the left record, its file in place", second, true, {Call::Remove, record, Effect::KillBefore}},
         {"right after it removes the left record", second, true, {Call::Remove, record, Effect::KillAfter}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.moment);
-        Empty();
-        if (c.marker > 0) {
-            PrepareFirstMillion();
-            WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+    for (const bool named : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.moment) + (named ? ", its files under names of their own" : ""));
+            Empty();
+            if (c.marker > 0) {
+                PrepareFirstMillion();
+                WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+            }
+            if (c.left)
+                WriteFileBytes(record, LeftRecordText());
+            ASSERT_TRUE(KilledIn(c.fault, named));
+            // Restarted: the first run does the interval again, the second
+            // takes the next one.
+            EXPECT_TRUE(Restarted());
+            EXPECT_TRUE(Restarted());
+            ExpectFolderComplete(c.marker + (c.left ? first : second));
         }
-        if (c.left)
-            WriteFileBytes(record, LeftRecordText());
-        ASSERT_TRUE(KilledIn(c.fault)) << c.moment;
-        // Restarted: the first run does the interval again, the second
-        // takes the next one.
-        EXPECT_TRUE(Restarted()) << c.moment;
-        EXPECT_TRUE(Restarted()) << c.moment;
-        ExpectFolderComplete(c.marker + (c.left ? first : second));
-    }
 }
 
 // Two intervals cut off at different moments, in one folder: both are done
@@ -122,7 +125,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 {
     PrepareFirstMillion();
     WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    ASSERT_TRUE(KilledIn({Call::Write, "in-corso/Zorlanda" + std::to_string(IntervalSize + 1) + ".txt",
+    ASSERT_TRUE(KilledIn({Call::Write, "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt",
                           Effect::KillBefore, 0, 65508}));
     {
         // Held by a live run, the first interval is not taken again, so the
@@ -174,8 +177,11 @@ TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
         private:
             bool Told = false;
         };
+        // A record made without a name has its text before it has a name:
+        // one of its own is what a process may leave blank.
         const std::unique_ptr<SistemaFile> here = FilesOf(".");
-        Slowed slowed(*here);
+        NamedFilesOnly named(*here);
+        Slowed slowed(named);
         std::future<void> made = slowed.Made.get_future();
         std::thread run([&] {
             Prenotazioni folder(slowed);

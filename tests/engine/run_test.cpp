@@ -4,6 +4,7 @@
 #include "environment.h"
 #include "expected_folder.h"
 #include "faulty_file_system.h"
+#include "final_name.h"
 #include "folder/file_names.h"
 #include "claims/scheda_prenotazione.h"
 #include "oracle.h"
@@ -414,15 +415,12 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
         std::vector<std::string> written;
     };
     const std::string second = "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt";
-    // Files on their way lie in the records' folder.
-    const std::string onItsWay = "in-corso/" + second;
     const Case cases[] = {
-        {IntervalSize, {Call::Write, onItsWay, FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {}},
-        {IntervalSize, {Call::Sync, onItsWay, FaultyFileSystem::Effect::Fail, EIO}, {}},
+        {IntervalSize, {Call::Write, second, FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {}},
+        {IntervalSize, {Call::Sync, second, FaultyFileSystem::Effect::Fail, EIO}, {}},
         {IntervalSize, {Call::Rename, second, FaultyFileSystem::Effect::Fail, EIO}, {}},
-        {IntervalSize, {Call::Create, onItsWay, FaultyFileSystem::Effect::Fail, EDQUOT}, {}},
-        {0, {Call::Write, "in-corso/Zorlanda0.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000},
-         {"numeriPrimi0.txt"}},
+        {IntervalSize, {Call::Create, second, FaultyFileSystem::Effect::Fail, EDQUOT}, {}},
+        {0, {Call::Write, "Zorlanda0.txt", FaultyFileSystem::Effect::Fail, ENOSPC, 100000}, {"numeriPrimi0.txt"}},
         {0, {Call::Rename, "numeriPrimi0.txt", FaultyFileSystem::Effect::Fail, EIO}, {}},
     };
     for (const auto& [marker, fault, written] : cases) {
@@ -468,6 +466,8 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
 
 // Logs the calls that decide what lasts through a crash: syncs, renames,
 // removals and creations, in order, each with its file's name.
+// Each call about the names of files on their way, by their final names:
+// made, synced, named (renamed or linked to the final name), removed.
 class LoggingFileSystem : public ForwardingFileSystem {
 public:
     using ForwardingFileSystem::ForwardingFileSystem;
@@ -475,17 +475,22 @@ public:
 
     Esito CreateNew(const std::string& name, std::unique_ptr<FileAperto>& file) override
     {
-        const Esito created = Real().CreateNew(name, file);
-        if (created.ok()) {
-            Log.push_back("create " + name);
-            file = std::make_unique<Logged>(std::move(file), name, Log);
-        }
-        return created;
+        return Logged(Real().CreateNew(name, file), FinalNameOf(name), file);
+    }
+    Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    {
+        return Logged(ForwardingFileSystem::CreateUnnamed(name, file), name, file);
     }
     Esito Rename(const std::string& from, const std::string& to) override
     {
-        Log.push_back("rename " + from + " " + to);
+        Log.push_back("named " + to);
         return Real().Rename(from, to);
+    }
+    Esito LinkUnnamed(FileAperto& file, const std::string& name) override
+    {
+        if (FinalNameOf(name) == name)
+            Log.push_back("named " + name);
+        return ForwardingFileSystem::LinkUnnamed(file, name);
     }
     Esito Remove(const std::string& name) override
     {
@@ -510,9 +515,9 @@ public:
     }
 
 private:
-    class Logged : public ForwardingFile {
+    class File : public ForwardingFile {
     public:
-        Logged(std::unique_ptr<FileAperto> real, std::string name, std::vector<std::string>& log)
+        File(std::unique_ptr<FileAperto> real, std::string name, std::vector<std::string>& log)
             : ForwardingFile(std::move(real)), Name(std::move(name)), Log(log)
         {
         }
@@ -526,6 +531,15 @@ private:
         const std::string Name;
         std::vector<std::string>& Log;
     };
+
+    Esito Logged(Esito made, const std::string& name, std::unique_ptr<FileAperto>& file)
+    {
+        if (made.ok()) {
+            Log.push_back("create " + name);
+            file = std::make_unique<File>(std::move(file), name, Log);
+        }
+        return made;
+    }
 };
 
 // A run in two steps, as a batch makes them: the next run claims and sieves
@@ -554,21 +568,20 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
         const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
         SCOPED_TRACE(name);
-        const std::size_t created = files.Find("create in-corso/" + name + ".nuovo-");
-        ASSERT_LT(created, files.Log.size());
-        const std::string temporary = files.Log[created].substr(std::string("create ").size());
-        const std::size_t synced = files.Find("sync " + temporary);
-        const std::size_t renamed = files.Find("rename " + temporary + " " + name);
-        const std::size_t durable = files.Find("sync folder ", renamed);
-        const std::size_t released = files.Find("remove " + ClaimRecordName(Number(m)), renamed);
-        EXPECT_LT(synced, renamed);
-        EXPECT_LT(renamed, durable);
+        const std::size_t created = files.Find("create " + name);
+        const std::size_t synced = files.Find("sync " + name, created);
+        const std::size_t named = files.Find("named " + name, synced);
+        const std::size_t durable = files.Find("sync folder ", named);
+        const std::size_t released = files.Find("remove " + ClaimRecordName(Number(m)), named);
+        EXPECT_LT(created, synced);
+        EXPECT_LT(synced, named);
+        EXPECT_LT(named, durable);
         EXPECT_LT(durable, released);
         EXPECT_LT(released, files.Log.size());
     }
     // The second run claimed before the first one's file was synced.
     EXPECT_LT(files.Find("create " + ClaimRecordName(numero(2 * IntervalSize))),
-              files.Find("sync in-corso/Zorlanda" + std::to_string(IntervalSize + 1) + ".txt"));
+              files.Find("sync Zorlanda" + std::to_string(IntervalSize + 1) + ".txt"));
 }
 
 TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)

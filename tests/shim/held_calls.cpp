@@ -4,13 +4,16 @@
 // what no seam of the program's own can show in a real process. Set by the
 // environment the program starts with:
 //
-//   ZORLANDA_HOLD=<call>:<pattern>  calls of rename, link or unlink on a name
-//                                   whose last part matches the pattern
+//   ZORLANDA_HOLD=<calls>:<pattern> calls of rename, link or unlink, one or
+//                                   more split by commas, on a name whose
+//                                   last part matches the pattern
 //                                   (fnmatch) wait while the file that
 //   ZORLANDA_HOLD_WHILE=<path>      names exists;
 //   ZORLANDA_CLOCK_SKEW=<seconds>   the time of day moved by so many seconds;
 //   ZORLANDA_FREE_SPACE=<bytes>     the room that every file system gives,
-//                                   whatever the disk holds.
+//                                   whatever the disk holds;
+//   ZORLANDA_NAMED_FILES=1          no file made without a name (O_TMPFILE),
+//                                   as on a file system that makes none.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -49,7 +53,10 @@ void HoldIf(const char* call, const char* name)
     if (hold == nullptr || whilePresent == nullptr || name == nullptr)
         return;
     const char* colon = std::strchr(hold, ':');
-    if (colon == nullptr || std::string(hold, colon) != call || fnmatch(colon + 1, Leaf(name), 0) != 0)
+    if (colon == nullptr || fnmatch(colon + 1, Leaf(name), 0) != 0)
+        return;
+    const std::string calls = "," + std::string(hold, colon) + ",";
+    if (calls.find("," + std::string(call) + ",") == std::string::npos)
         return;
     const int saved = errno;
     struct stat info {};
@@ -80,6 +87,22 @@ long Skew()
 }  // namespace
 
 extern "C" {
+
+int openat(int folder, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("ZORLANDA_NAMED_FILES") != nullptr) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return Next<int(int, const char*, int, ...)>("openat")(folder, path, flags, mode);
+}
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {

@@ -192,10 +192,12 @@ Testo FdFile(int fd)
     return Identity(info);
 }
 
-Testo NameFile(int folder, const char* name)
+// `follow` where the call follows a link, as a link of a file without a
+// name through its entry in /proc does.
+Testo NameFile(int folder, const char* name, bool follow = false)
 {
     struct stat info {};
-    if (syscall(SYS_newfstatat, folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (syscall(SYS_newfstatat, folder, name, &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return Testo().Add("-");
     return Identity(info);
 }
@@ -268,12 +270,13 @@ int OpenAt(const char* name, int folder, const char* path, int flags, mode_t mod
 
 // A rename's or a link's: the file under the old name, and both names.
 template <class Real>
-int TwoNames(const char* name, int fromFolder, const char* from, int toFolder, const char* to, Real real)
+int TwoNames(const char* name, int fromFolder, const char* from, int toFolder, const char* to, Real real,
+             bool follow = false)
 {
     Chiamata call(name);
     if (!call.Recorded())
         return real();
-    const Testo file = NameFile(fromFolder, from);
+    const Testo file = NameFile(fromFolder, from, follow);
     const Testo fromPath = NamePath(fromFolder, from);
     const Testo toPath = NamePath(toFolder, to);
     call.Begin();
@@ -390,8 +393,9 @@ int rename(const char* from, const char* to)
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
 {
     static auto* real = Next<int(int, const char*, int, const char*, int)>("linkat");
-    return TwoNames("link", fromFolder, from, toFolder, to,
-                    [&] { return real(fromFolder, from, toFolder, to, flags); });
+    return TwoNames(
+        "link", fromFolder, from, toFolder, to, [&] { return real(fromFolder, from, toFolder, to, flags); },
+        (flags & AT_SYMLINK_FOLLOW) != 0);
 }
 
 int link(const char* from, const char* to)

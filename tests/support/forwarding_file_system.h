@@ -32,6 +32,7 @@ public:
     Esito Lock(bool wait) override { return Real->Lock(wait); }
     Esito LockedElsewhere(bool& locked) override { return Real->LockedElsewhere(locked); }
     Esito StillNamed(const std::string& name, bool& same) override { return Real->StillNamed(name, same); }
+    Esito LinkAs(const std::string& name) override { return Real->LinkAs(name); }
     Esito Close() override { return Real->Close(); }
 
 protected:
@@ -54,6 +55,18 @@ public:
     {
         return Real().CreateNew(name, file);
     }
+    // The file comes back through this seam's LinkUnnamed when it takes a
+    // name.
+    Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
+    {
+        const Esito made = Real().CreateUnnamed(name, file);
+        if (made.ok())
+            file = std::make_unique<Unnamed>(*this, std::move(file));
+        return made;
+    }
+    // A file made without a name takes `name`: the call that a seam about
+    // names stacks over, as it does over Link.
+    virtual Esito LinkUnnamed(FileAperto& file, const std::string& name) { return file.LinkAs(name); }
     Esito Rename(const std::string& from, const std::string& to) override { return Real().Rename(from, to); }
     Esito Link(const std::string& from, const std::string& to) override { return Real().Link(from, to); }
     Esito Remove(const std::string& name) override { return Real().Remove(name); }
@@ -81,5 +94,17 @@ protected:
     void Retarget(SistemaFile& target) { Below = &target; }
 
 private:
+    class Unnamed : public ForwardingFile {
+    public:
+        Unnamed(ForwardingFileSystem& layer, std::unique_ptr<FileAperto> real)
+            : ForwardingFile(std::move(real)), Layer(layer)
+        {
+        }
+        Esito LinkAs(const std::string& name) override { return Layer.LinkUnnamed(*Real, name); }
+
+    private:
+        ForwardingFileSystem& Layer;
+    };
+
     SistemaFile* Below;
 };
