@@ -6,6 +6,7 @@
 // and the check, --stato and one more claim agree.
 
 #include "environment.h"
+#include "gluster_volume.h"
 #include "machine.h"
 #include "play_round.h"
 #include "round_checks.h"
@@ -32,12 +33,14 @@ const char* const HostNames[] = {"nodo-1", "nodo-1", "nodo-2", "nodo-3"};
 
 constexpr std::uint64_t DefaultRounds = 3;
 
-// How much a round does.
+// How much a round does: a volume's mounts write more slowly than the local
+// disk.
 struct Scale {
     std::size_t Batches = 0;
     std::uint64_t MostIntervals = 0;
 };
 constexpr Scale OnTheLocalDisk{8, 15};
+constexpr Scale OnAVolume{6, 6};
 
 std::vector<std::unique_ptr<Machine>> StartMachines()
 {
@@ -100,6 +103,24 @@ TEST(Simulation, MachinesShareAFolderOnTheLocalDisk)
     fs::create_directory(shared);
     PlayRounds(machines, std::vector<fs::path>(machines.size(), shared), shared, shared, folder.Path(),
                OnTheLocalDisk);
+}
+
+TEST(Simulation, MachinesShareAGlusterVolumeEachThroughItsOwnMount)
+{
+    const TemporaryFolder folder("simulation-gluster");
+    if (const std::string why = WhyFuseCannotMount(folder.Path() / "probe"); !why.empty())
+        GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+    // One for each machine, and one more that only the last check and
+    // --stato read through: a mount keeps for a second or so what it read
+    // of a file that another mount has since replaced.
+    const GlusterVolume volume(folder.Path(), std::size(HostNames) + 1);
+    std::vector<fs::path> mounts = volume.MountPoints();
+    const fs::path unread = mounts.back();
+    mounts.pop_back();
+    // Started after the mounts, which their namespaces then hold too, and
+    // ended before them.
+    const auto machines = StartMachines();
+    PlayRounds(machines, mounts, unread, volume.Brick(), folder.Path(), OnAVolume);
 }
 
 }  // namespace
