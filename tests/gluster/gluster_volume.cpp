@@ -121,13 +121,18 @@ std::filesystem::path Created(const std::filesystem::path& folder)
     return folder;
 }
 
+std::filesystem::path BrickOf(const std::filesystem::path& folder)
+{
+    return folder / "brick";
+}
+
 std::vector<std::string> ServerCommand(const std::filesystem::path& folder)
 {
     for (const char* program : {serverProgram, clientProgram})
         if (!std::filesystem::exists(program))
             throw std::runtime_error(std::string(program) + " is missing: scripts/install-deps.sh test installs "
                                      "glusterfs-server and glusterfs-client");
-    Created(folder / "brick");
+    Created(BrickOf(folder));
     return {serverProgram, "--no-daemon", "--volfile=" + WriteVolumeFile(folder, "server.vol", serverVolume),
             "--log-file=" + (folder / "server.log").string()};
 }
@@ -176,7 +181,7 @@ GlusterVolume::Montaggio::~Montaggio()
 }
 
 GlusterVolume::GlusterVolume(const std::filesystem::path& folder, int mounts)
-    : Server(ServerCommand(folder))
+    : Folder(folder), Server(ServerCommand(folder))
 {
     WaitFor([&] { return std::filesystem::is_socket(folder / "brick.socket"); }, Server, "starting the volume's server",
             folder / "server.log");
@@ -191,4 +196,9 @@ std::vector<std::filesystem::path> GlusterVolume::MountPoints() const
     for (const auto& mount : Mounts)
         points.push_back(mount->Point);
     return points;
+}
+
+std::filesystem::path GlusterVolume::Brick() const
+{
+    return BrickOf(Folder);
 }

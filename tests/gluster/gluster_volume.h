@@ -26,6 +26,9 @@ public:
     GlusterVolume& operator=(const GlusterVolume&) = delete;
 
     std::vector<std::filesystem::path> MountPoints() const;
+    // The server's own folder of the volume's files: what every mount shows,
+    // read with no client's caches between.
+    std::filesystem::path Brick() const;
 
 private:
     // A client process and the folder it mounts the volume at, unmounted
@@ -37,6 +40,7 @@ private:
         BackgroundProcess Client;
     };
 
+    std::filesystem::path Folder;
     BackgroundProcess Server;
     std::vector<std::unique_ptr<Montaggio>> Mounts;
 };

@@ -13,7 +13,12 @@
 //   ZORLANDA_FREE_SPACE=<bytes>     the room that every file system gives,
 //                                   whatever the disk holds;
 //   ZORLANDA_NAMED_FILES=1          no file made without a name (O_TMPFILE),
-//                                   as on a file system that makes none.
+//                                   as on a file system that makes none;
+//   ZORLANDA_CALLS=<path>           each call of rename, link or unlink told
+//                                   in that file, one line of the call and the
+//                                   name's last part, before it is made: a
+//                                   test that kills the program knows which
+//                                   names it may have given.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -45,9 +50,26 @@ const char* Leaf(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
-// Waits while the hold asked for applies to this call on this name.
+void Tell(const char* call, const char* name)
+{
+    const char* calls = std::getenv("ZORLANDA_CALLS");
+    if (calls == nullptr || name == nullptr)
+        return;
+    const int saved = errno;
+    // One write of the whole line, which O_APPEND keeps in one piece.
+    const std::string line = std::string(call) + " " + Leaf(name) + "\n";
+    const int file = open(calls, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file >= 0) {
+        [[maybe_unused]] const ssize_t written = write(file, line.data(), line.size());
+        close(file);
+    }
+    errno = saved;
+}
+
+// Tells the call, then waits while the hold asked for applies to it.
 void HoldIf(const char* call, const char* name)
 {
+    Tell(call, name);
     const char* hold = std::getenv("ZORLANDA_HOLD");
     const char* whilePresent = std::getenv("ZORLANDA_HOLD_WHILE");
     if (hold == nullptr || whilePresent == nullptr || name == nullptr)
