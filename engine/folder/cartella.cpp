@@ -225,29 +225,38 @@ Esito Cartella::ReadMarker(numero& value)
     // Another client of a shared folder may replace the marker between the
     // open and the read, which then finds the open file gone; by then the
     // name holds the new marker. Claims replace it often, and a client may
-    // keep the old file under the name for a while.
+    // keep the old file under the name for a while. A client's caches may
+    // also show the new file for about a second as it was before its writer
+    // filled it, in one write: an empty marker is looked at again for a
+    // while before it is believed.
     constexpr int tries = 100;
-    const Esito read = RetryIfWent(
-        [&](int attempt) {
-            if (attempt > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
-            std::unique_ptr<FileAperto> file;
-            // A link is refused: a dangling one would read as no marker, and
-            // start the folder again from the first interval.
-            const Esito opened = Files->OpenForReading(name, false, file);
-            missing = opened.code() == Esito::Codice::NotFound;
-            if (missing)
-                return Esito();
-            return opened.ok() ? file->Read(text, sizeof text, size) : opened;
-        },
-        tries);
-    if (missing)
-        return Esito();
-    if (!read.ok())
-        return Esito::failure("impossibile leggere " + name, read);
-    if (size == sizeof text || !ParseMarker(text, size, value))
-        return Esito::failure(name + " non contiene un numero valido");
-    return Esito();
+    constexpr int emptyLooks = 100;
+    for (int look = 0;; ++look) {
+        if (look > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Esito read = RetryIfWent(
+            [&](int attempt) {
+                if (attempt > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 20)));
+                std::unique_ptr<FileAperto> file;
+                // A link is refused: a dangling one would read as no marker,
+                // and start the folder again from the first interval.
+                const Esito opened = Files->OpenForReading(name, false, file);
+                missing = opened.code() == Esito::Codice::NotFound;
+                if (missing)
+                    return Esito();
+                return opened.ok() ? file->Read(text, sizeof text, size) : opened;
+            },
+            tries);
+        if (missing)
+            return Esito();
+        if (!read.ok())
+            return Esito::failure("impossibile leggere " + name, read);
+        if (size < sizeof text && ParseMarker(text, size, value))
+            return Esito();
+        if (size > 0 || look + 1 == emptyLooks)
+            return Esito::failure(name + " non contiene un numero valido");
+    }
 }
 
 Esito Cartella::WriteMarker(numero value)

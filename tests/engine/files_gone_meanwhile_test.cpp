@@ -1,8 +1,9 @@
 // A run meets files that another client of the shared folder removes or
 // replaces after the claim listed the folder or opened them: the file system
-// then answers that the open file is gone or stale. A record gone counts as
-// finished, its name opened again holds whatever replaced it, and a marker
-// gone never reads as a missing one.
+// then answers that the open file is gone or stale, or its caches show a new
+// file empty. A record gone counts as finished, its name opened again holds
+// whatever replaced it, and a marker gone or shown empty never reads as a
+// missing or a broken one.
 
 #include "engine_lists.h"
 #include "engine_claims.h"
@@ -145,6 +146,63 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         EXPECT_EQ(claim.Redone, c.redone) << c.what;
         // A record taken over names this process in its next generation.
         EXPECT_EQ(FileBytes(ClaimRecordName(numero(c.claimed), c.redone ? 1 : 0)), RecordText(me)) << c.what;
+    }
+}
+
+// A client's caches show a file just renamed into place as it was before its
+// writer filled it, empty, for the first `Stale` reads.
+class LaggingCache : public ForwardingFileSystem {
+public:
+    LaggingCache(SistemaFile& target, std::string name, int stale)
+        : ForwardingFileSystem(target), Name(std::move(name)), Stale(stale)
+    {
+    }
+    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
+    {
+        const Esito opened = Real().OpenForReading(name, followLink, file);
+        if (opened.ok() && name == Name && Stale > 0) {
+            --Stale;
+            file = std::make_unique<EmptyFile>(std::move(file));
+        }
+        return opened;
+    }
+
+private:
+    class EmptyFile : public ForwardingFile {
+    public:
+        using ForwardingFile::ForwardingFile;
+        Esito Read(char*, std::size_t, std::size_t& got) override
+        {
+            got = 0;
+            return Esito();
+        }
+    };
+
+    const std::string Name;
+    int Stale;
+};
+
+TEST_F(GoneMeanwhile, AMarkerThatACacheShowsEmptyForAMomentIsReadAgain)
+{
+    const std::uint64_t marker = 5 * IntervalSize;
+    const struct {
+        int staleReads;
+        bool claimed;
+    } cases[] = {{1, true}, {20, true}, {1000, false}};
+    for (const auto& c : cases) {
+        Empty();
+        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        LaggingCache files(Files(), "ultimo.txt", c.staleReads);
+        Prenotazioni folder(files);
+        Prenotazione claim;
+        const Esito claimed = ClaimNext(folder, claim, LastSievableMarker());
+        ASSERT_EQ(claimed.ok(), c.claimed) << c.staleReads << ": " << claimed.text();
+        if (c.claimed)
+            EXPECT_EQ(claim.Interval.marker(), numero(marker));
+        else
+            EXPECT_NE(claimed.text().find("ultimo.txt non contiene un numero valido"), std::string::npos)
+                << claimed.text();
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.claimed ? marker + IntervalSize : marker));
     }
 }
 
