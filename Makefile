@@ -121,7 +121,7 @@ BENCH_FOLDERS := $(BUILD)/bench-folders
 TMPFS_FOLDERS := /dev/shm/zorlanda-bench-$(shell id -u)
 bench: configure
 	@echo "Building the benchmarks and the program"
-	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench claims_bench sync_floor generatore_zorlanda
+	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench claims_bench claim_floor sync_floor generatore_zorlanda
 	@$(BUILD)/bench/numbers_bench
 	@echo "Timing batches on the disk of $(BUILD)/, which holds 10 GB meanwhile"
 	@bench/batch_bench.sh $(BUILD)/windows/generatore_zorlanda $(BUILD) > $(BUILD)/batch_bench.txt
@@ -132,5 +132,8 @@ bench: configure
 	@echo "Counting claims per second on tmpfs and on the disk"
 	@bench/claims_bench.sh $(BUILD)/bench/claims_bench $(TMPFS_FOLDERS) $(BENCH_FOLDERS) > $(BUILD)/claims_bench.txt; \
 	    status=$$?; rm -rf $(TMPFS_FOLDERS); exit $$status
+	@echo "Making only the names of claims, on tmpfs, for the ceiling the kernel sets"
+	@mkdir -p $(TMPFS_FOLDERS)-floor && $(BUILD)/bench/claim_floor $(TMPFS_FOLDERS)-floor 1 2 4 8 16 > $(BUILD)/claim_floor.txt; \
+	    status=$$?; rm -rf $(TMPFS_FOLDERS)-floor; exit $$status
 	@$(BUILD)/bench/engine_bench
-	@cat $(BUILD)/batch_bench.txt $(BUILD)/sync_floor_bench.txt $(BUILD)/large_folder_bench.txt $(BUILD)/claims_bench.txt
+	@cat $(BUILD)/batch_bench.txt $(BUILD)/sync_floor_bench.txt $(BUILD)/large_folder_bench.txt $(BUILD)/claims_bench.txt $(BUILD)/claim_floor.txt
