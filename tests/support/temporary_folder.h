@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-// A fresh, empty folder that the process works in while the object lives,
-// as the engine reads and writes its files in the folder it runs in.
+// A fresh, empty folder that the process works in while the object lives:
+// the program works in the folder it is started in, and the tests' helpers
+// name its files as users do, relative to it. The engine itself needs no
+// working folder: its seam is opened on a path.
 class TemporaryFolder {
 public:
     // Named after `name` and the process, so that tests and benchmarks that
