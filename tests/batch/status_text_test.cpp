@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,25 @@ TEST_F(StatusText, RateIsOfTheLastMinutesFiles)
         << ::StatusText(status, 0);
     EXPECT_NE(::StatusText(status, 40 * IntervalSize).find("; senza un ritmo non si può stimare il tempo.\n"),
               std::string::npos);
+}
+
+// The rate's window is said in whole minutes or seconds, singular for one.
+TEST_F(StatusText, RateWindowAgreesWithItsCount)
+{
+    const struct {
+        std::size_t kept;
+        const char* line;
+    } cases[] = {
+        {3, "Ritmo: 3,0 intervalli al minuto nell'ultimo minuto.\n"},
+        {2, "Ritmo: 4,0 intervalli al minuto negli ultimi 30 secondi.\n"},
+        {1, "Ritmo: 60,0 intervalli al minuto nell'ultimo secondo.\n"},
+    };
+    for (const auto& c : cases) {
+        QuadroCartella status = BusyFolder();
+        std::vector<FileLista>& files = status.State.ListFiles;
+        files.erase(files.begin(), files.end() - static_cast<std::ptrdiff_t>(c.kept));
+        EXPECT_NE(::StatusText(status, 0).find(c.line), std::string::npos) << ::StatusText(status, 0);
+    }
 }
 
 }  // namespace
