@@ -202,7 +202,7 @@ int RunBatch(const RichiestaLotto& request, Prenotazioni& claims)
         const auto refused = [&] {
             --batch.Working;
             batch.Display.Say("Errore: impossibile avviare un altro thread (memoria o risorse del sistema "
-                              "insufficienti); non inizio altri intervalli.");
+                              "insufficienti); non si iniziano altri intervalli.");
             batch.Failed = true;
             batch.Stop = true;
         };
@@ -239,8 +239,8 @@ int RunBatch(const RichiestaLotto& request, Prenotazioni& claims)
             interrupted = signal;
             batch.Stop = true;
             batch.Display.Stopping();
-            batch.Display.Say("Interruzione: non inizio altri intervalli e finisco quelli in corso; " + Again(signal) +
-                              " esce subito.");
+            batch.Display.Say("Interruzione: non si iniziano altri intervalli e si finiscono quelli in corso; " +
+                              Again(signal) + " fa uscire subito.");
         }
         batch.Display.Redraw();
     }

@@ -57,7 +57,8 @@ int RunRepair(const RichiestaLotto& request, SistemaFile& files)
         claims.RemoveDeadTemporaries(state.DeadTemporaries, left);
         const std::size_t removed = state.DeadTemporaries.size() - left.size();
         if (removed > 0)
-            WriteResult("Tolti " + std::to_string(removed) + " file lasciati a metà.\n");
+            WriteResult(removed == 1 ? "Tolto 1 file lasciato a metà.\n"
+                                     : "Tolti " + std::to_string(removed) + " file lasciati a metà.\n");
         for (const std::string& line : left)
             std::fprintf(stderr, "Errore: impossibile togliere %s.\n", line.c_str());
         if (!left.empty())

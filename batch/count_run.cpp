@@ -125,7 +125,7 @@ int RunCount(const RichiestaLotto& request, SistemaFile& files)
         return EXIT_FAILURE;
     }
 
-    std::string table = "primo numero,primi,non primi\n";
+    std::string table = "da,primi,non primi\n";
     std::uint64_t nonPrimes = 0;
     for (std::size_t job = 0; job < intervals.size(); ++job) {
         nonPrimes += count.NonPrimes[job];

@@ -21,7 +21,15 @@ std::string Shown(char c)
 
 void LettoreLista::Fail(std::uint64_t offset, const std::string& what)
 {
-    Fault = "al byte " + std::to_string(offset + 1) + " (riga " + std::to_string(Line()) + "): " + what;
+    FaultAt = offset;
+    FaultLine = Line();
+    Fault = what;
+}
+
+std::string LettoreLista::FaultText() const
+{
+    return Faulty() ? "al byte " + std::to_string(FaultAt + 1) + " (riga " + std::to_string(FaultLine) + "): " + Fault
+                    : "";
 }
 
 void LettoreLista::Take(const char* bytes, std::size_t size)

@@ -15,8 +15,11 @@ public:
     void End();
 
     bool Faulty() const { return !Fault.empty(); }
-    // Where and what, in Italian: "al byte 41 (riga 2): a capo fuori posto".
-    const std::string& FaultText() const { return Fault; }
+    // Where and what, in Italian: "al byte 41 (riga 2): a capo fuori posto";
+    // empty while no fault is found.
+    std::string FaultText() const;
+    // The byte the fault is at, counted from 0.
+    std::uint64_t FaultOffset() const { return FaultAt; }
     // The line that the next byte taken is on, counted from 1.
     std::uint64_t Line() const { return LineEnds + 1; }
 
@@ -33,5 +36,7 @@ private:
     std::uint64_t Previous = 0;
     std::uint64_t NumberOffset = 0;
     int Digits = 0;
+    std::uint64_t FaultAt = 0;
+    std::uint64_t FaultLine = 0;
     std::string Fault;
 };

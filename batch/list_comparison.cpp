@@ -167,10 +167,14 @@ std::string ListFileFault(SistemaFile& files, const std::string& name, Setaccio&
     std::uint64_t line = 0;
     if (const Esito read = Scan(files, name, comparison.Difference, scanner, line); !read.ok())
         return Esito::failure("non si legge", read).text();
-    const std::string where = "dal byte " + std::to_string(comparison.Difference + 1) + " (riga " +
-                              std::to_string(line) + ")";
     const std::string fault = scanner.Faulty() ? "; " + scanner.FaultText() : "";
     if (comparison.Copies > 0)
         return "troppo lungo: " + lengths + fault;
+    // Where the form breaks at the first byte that differs, that byte is
+    // named once.
+    if (scanner.Faulty() && scanner.FaultOffset() == comparison.Difference)
+        return "sbagliato " + scanner.FaultText();
+    const std::string where = "dal byte " + std::to_string(comparison.Difference + 1) + " (riga " +
+                              std::to_string(line) + ")";
     return "sbagliato " + where + (scanner.Faulty() ? fault : ": i numeri non sono quelli del crivello");
 }

@@ -65,7 +65,7 @@ std::string UnlistedText(Assenza why, const Intervallo& first, const Intervallo&
     case Assenza::ToRedo:
         return intervals + (one ? " è da rifare: --ripara lo rifà" : " sono da rifare: --ripara li rifà");
     case Assenza::NotYetWritten:
-        return intervals + (one ? " non è ancora stato calcolato" : " non sono ancora stati calcolati");
+        return intervals + (one ? " non è ancora stato scritto" : " non sono ancora stati scritti");
     case Assenza::NoFile:
         return intervals + (one ? " non ha un file da leggere" : " non hanno un file da leggere") +
                ": --verifica dice perché";

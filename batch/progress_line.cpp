@@ -80,7 +80,14 @@ std::string WrittenLine(const Intervallo& interval, std::uint64_t written, std::
 
 std::string SummaryLine(std::uint64_t written, std::uint64_t intervals, double seconds, bool interrupted)
 {
-    return std::string(interrupted ? "Interrotto. " : "") + "Intervalli scritti: " + std::to_string(written) +
-           " su " + std::to_string(intervals) + " in " + Decimal(seconds, 1) + " s (" +
-           Decimal(seconds > 0 ? static_cast<double>(written) / seconds : 0, 2) + " al secondo).";
+    std::string line = std::string(interrupted ? "Interrotto. " : "") + "Intervalli scritti: " + std::to_string(written) +
+                       " su " + std::to_string(intervals);
+    // A time and a rate say nothing of a batch that wrote nothing, and a
+    // rate over less than a tenth of a second says nothing either.
+    if (written == 0)
+        return line + ".";
+    if (seconds < 0.05)
+        return line + " in meno di 0,1 s.";
+    return line + " in " + Decimal(seconds, 1) + " s (" + Decimal(static_cast<double>(written) / seconds, 2) +
+           " al secondo).";
 }

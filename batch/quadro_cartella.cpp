@@ -46,6 +46,18 @@ std::string DurationText(double seconds)
     return std::to_string(whole) + " s";
 }
 
+// The rate's window, at most RateWindow: "nell'ultimo minuto", "negli
+// ultimi 10 minuti", "negli ultimi 45 secondi".
+std::string WindowText(double seconds)
+{
+    const auto whole = static_cast<std::uint64_t>(std::llround(std::max(seconds, 1.0)));
+    if (whole >= 60) {
+        const std::uint64_t minutes = whole / 60;
+        return minutes == 1 ? "nell'ultimo minuto" : "negli ultimi " + std::to_string(minutes) + " minuti";
+    }
+    return whole == 1 ? "nell'ultimo secondo" : "negli ultimi " + std::to_string(whole) + " secondi";
+}
+
 std::string Decimal(double value)
 {
     char text[64];
@@ -126,7 +138,7 @@ std::string RecordLines(const StatoCartella& state)
         text += "In corso: " + Intervals(state.InFlight.size()) + ".\n";
     for (std::size_t i = 0; i < std::min(state.InFlight.size(), NamedIntervals); ++i) {
         const IntervalloRegistrato& in = state.InFlight[i];
-        text += "  " + in.Interval.label() + ": " + Who(in) + ", record aggiornato il " + TimeText(in.Stamped) +
+        text += "  " + in.Interval.label() + ": " + Who(in) + ", richiesta aggiornata il " + TimeText(in.Stamped) +
                 ".\n";
     }
     if (state.InFlight.size() > NamedIntervals)
@@ -145,9 +157,11 @@ std::string RecordLines(const StatoCartella& state)
     if (state.MarkerWanted > 0)
         others.push_back(MarkerFileName() + " rimasto indietro");
     if (!state.DeadTemporaries.empty())
-        others.push_back(std::to_string(state.DeadTemporaries.size()) + " file lasciati a metà");
+        others.push_back(std::to_string(state.DeadTemporaries.size()) +
+                         (state.DeadTemporaries.size() == 1 ? " file lasciato a metà" : " file lasciati a metà"));
     if (!state.Strays.empty())
-        others.push_back(std::to_string(state.Strays.size()) + " voci da togliere a mano");
+        others.push_back(std::to_string(state.Strays.size()) +
+                         (state.Strays.size() == 1 ? " voce da togliere a mano" : " voci da togliere a mano"));
     if (!others.empty()) {
         text += "Da vedere con --verifica:";
         for (std::size_t i = 0; i < others.size(); ++i)
@@ -192,7 +206,7 @@ std::string StatusText(const QuadroCartella& status, std::uint64_t goal)
     std::string text = MarkerLine(state) + WrittenLines(state) + RecordLines(state);
 
     const Ritmo rate = Rate(status);
-    const std::string window = "negli ultimi " + DurationText(rate.Seconds);
+    const std::string window = WindowText(rate.Seconds);
     if (rate.Written == 0)
         text += "Ritmo: nessun intervallo scritto " + window + ".\n";
     else
@@ -217,6 +231,6 @@ std::string StatusText(const QuadroCartella& status, std::uint64_t goal)
     if (plan.Bytes > room)
         text += ", più dello spazio libero";
     if (rate.Written == 0)
-        return text + "; senza un ritmo, il tempo non si sa.\n";
+        return text + "; senza un ritmo non si può stimare il tempo.\n";
     return text + "; a questo ritmo circa " + DurationText(plan.Intervals * 60.0 / rate.PerMinute()) + ".\n";
 }

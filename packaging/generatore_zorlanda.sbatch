@@ -1,20 +1,21 @@
 #!/bin/bash
-# Generatore Zorlanda on a Slurm cluster: each task of an array job runs one
-# batch in the shared working folder, and together they carry its marker on.
+# Generatore Zorlanda su un cluster con Slurm: ogni compito di un array avvia
+# un processo senza finestra nella cartella di lavoro condivisa, e insieme
+# portano avanti il suo ultimo.txt.
 #
-#   sbatch --array=1-8 generatore_zorlanda.sbatch FOLDER GOAL
+#   sbatch --array=1-8 generatore_zorlanda.sbatch CARTELLA OBIETTIVO
 #
-# FOLDER is the working folder, on a file system whose locks reach every
-# node; GOAL is X, the number the marker is to reach: the tasks share the
-# intervals up to it and all stop there, and a task that finds it reached
-# ends at once with status 0. Each task's log,
-# zorlanda-<job>_<task>.log, goes to the folder sbatch is started in.
-# Options given to sbatch take the place of those below: --time to fit the
-# goal, --cpus-per-task for more runs at once.
+# CARTELLA è la cartella di lavoro, su un file system i cui blocchi arrivano
+# a ogni nodo; OBIETTIVO è X, il numero a cui deve arrivare ultimo.txt: i
+# compiti si dividono gli intervalli fino a X e si fermano tutti a X, e un
+# compito che lo trova già raggiunto esce subito con stato 0. Il log di ogni
+# compito, zorlanda-<job>_<compito>.log, va nella cartella in cui è avviato
+# sbatch. Le opzioni date a sbatch prendono il posto di quelle qui sotto:
+# --time secondo l'obiettivo, --cpus-per-task per più esecuzioni insieme.
 #
-# 120 seconds before the time limit the batch gets SIGTERM, as from Ctrl+C:
-# it claims nothing more, finishes the runs in flight and ends with status
-# 143; the next submission goes on from there.
+# 120 secondi prima del limite di tempo il processo riceve SIGTERM, come da
+# Ctrl+C: non prende altri intervalli, finisce le esecuzioni in corso ed esce
+# con stato 143; la sottomissione successiva va avanti da lì.
 #
 #SBATCH --job-name=zorlanda
 #SBATCH --ntasks=1
@@ -30,8 +31,8 @@ fi
 folder=$1
 goal=(--fino-a "$2")
 
-# Twice the processors the task was given, as the program takes twice a
-# whole machine's.
+# Il doppio dei processori dati al compito, come il programma prende il
+# doppio di quelli di una macchina intera.
 parallel=()
 if [ -n "${SLURM_CPUS_ON_NODE:-}" ]; then
     parallel=(--paralleli "$((2 * SLURM_CPUS_ON_NODE))")
@@ -41,6 +42,6 @@ if ! cd -- "$folder" 2>/dev/null; then
     echo "Errore: impossibile entrare nella cartella $folder." >&2
     exit 1
 fi
-# The program takes the script's place, so that the signal Slurm sends the
-# script before the time limit reaches the batch itself.
+# Il programma prende il posto dello script, così che il segnale che Slurm
+# manda allo script prima del limite di tempo arrivi al processo stesso.
 exec generatore_zorlanda "${goal[@]}" "${parallel[@]}"

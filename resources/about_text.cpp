@@ -1,7 +1,10 @@
 #include "about_text.h"
 
+// The Help box calls the primes "quinzoli"; the credit keeps its word.
 const char AboutText[] =
     "Generatore Zorlanda " PROGRAM_VERSION "\n\n"
-    "Separa i numeri naturali in primi e quinzoli, un milione alla volta,\n"
-    "con il crivello di Eratostene.\n\n"
-    "Scritto dai suoi sviluppatori, con Qt per le finestre.";
+    "Calcola i quinzoli, cioè i numeri primi, con il crivello di\n"
+    "Eratostene, un milione di numeri alla volta, e di ogni\n"
+    "intervallo scrive i numeri non primi in un file.\n\n"
+    "Senza finestra, da un terminale: generatore_zorlanda --help.\n"
+    "Il manuale: man generatore_zorlanda.";

@@ -93,7 +93,7 @@ Esito Prenotazioni::CheckMount()
             return;
         }
         if (!found.ok()) {
-            MountFit = Esito::failure("impossibile leggere la tabella dei mount", found);
+            MountFit = Esito::failure("impossibile leggere la tabella dei montaggi", found);
             return;
         }
         const RifiutoMontaggio refusal = MountRefusal(mount);

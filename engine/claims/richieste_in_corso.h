@@ -15,7 +15,7 @@
 
 // Why a file on its way that names no writer is left to the user: no run
 // writes one, and only its writer could tell when it is done with it.
-inline constexpr std::string_view UnmarkedTemporary = "un file a metà che non dice chi lo scrive";
+inline constexpr std::string_view UnmarkedTemporary = "un file in scrittura che non dice chi lo scrive";
 
 // An entry that no run of the folder made or may use: what it is and why,
 // for the user to remove by hand.

@@ -84,9 +84,9 @@ Esito JudgeFolder(SistemaFile& files, StatoCartella& state)
         } else if (entries.Held()) {
             (entries.ToRedo() ? state.ToRedo : state.InFlight).push_back(Registered(interval, entries));
         } else if (entries.Listed && !onTheMillions) {
-            state.Strays.push_back({interval.listFile(),
-                                    "non è il file di un intervallo della cartella, che ne comincia uno dopo ogni "
-                                    "milione"});
+            state.Strays.push_back({interval.listFile(), "nessun intervallo comincia da " +
+                                                             std::string(interval.first().toText().text()) +
+                                                             " (ognuno comincia dopo un multiplo di un milione)"});
         } else if (entries.Listed) {
             if (interval.firstMillion())
                 state.NonPrimeFile = true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,27 @@ TEST(Arguments, RefusedWithOneLineThatSaysWhy)
         EXPECT_EQ(Parse(c.arguments, request, error), Comando::Invalid) << Shown(c.arguments);
         EXPECT_EQ(error, c.error) << Shown(c.arguments);
     }
+}
+
+// --help fits a terminal of 80 columns, gives each option the parser takes
+// a line of its own, and sends to the manual for the rest.
+TEST(Usage, OneLineForEachOptionWithinEightyColumns)
+{
+    const std::string usage = UsageText("generatore_zorlanda");
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = usage.substr(start, end - start);
+        // Characters, not bytes: the continuation bytes of UTF-8 are not counted.
+        const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(columns, 80) << line;
+    }
+    EXPECT_EQ(start, usage.size()) << "the last line has no line end";
+    for (const char* option : {"--intervalli N ", "--fino-a X ", "--paralleli K ", "--verifica ", "--ripara ",
+                               "--stato ", "--cerca N ", "--conta A B ", "--per-intervallo ", "-h, --help ",
+                               "--version "}) {
+        EXPECT_NE(usage.find("\n  " + std::string(option)), std::string::npos) << option;
+    }
+    EXPECT_NE(usage.find("man generatore_zorlanda\n"), std::string::npos);
 }
 
 }  // namespace

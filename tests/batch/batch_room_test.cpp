@@ -112,7 +112,7 @@ TEST_F(BatchRoom, ARunThatFindsNoRoomEndsTheBatchWithALine)
     EXPECT_NE(batch.Err.find("\nErrore: spazio insufficiente per i file dell'intervallo 1000001  -  2000000: servono "),
               std::string::npos)
         << batch.Err;
-    EXPECT_NE(batch.Err.find("Intervalli scritti: 0 su 3 in "), std::string::npos) << batch.Err;
+    EXPECT_NE(batch.Err.find("Intervalli scritti: 0 su 3."), std::string::npos) << batch.Err;
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << "nothing claimed";
 }
 

@@ -162,19 +162,19 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         // The signal sent the second time, where not the first one again.
         int then = 0;
     } cases[] = {
-        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito", count},
-        {"SIGINT", SIGINT, InterruptedBySigint, 2, "un altro Ctrl+C esce subito", count},
-        {"SIGTERM", SIGTERM, InterruptedBySigterm, 1, "un altro SIGTERM esce subito", count},
-        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito", count},
-        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C esce subito", goal},
-        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM esce subito", goal},
-        {"SIGINT then SIGTERM", SIGINT, InterruptedBySigterm, 2, "un altro Ctrl+C esce subito", count, SIGTERM},
+        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C fa uscire subito", count},
+        {"SIGINT", SIGINT, InterruptedBySigint, 2, "un altro Ctrl+C fa uscire subito", count},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 1, "un altro SIGTERM fa uscire subito", count},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM fa uscire subito", count},
+        {"SIGINT", SIGINT, InterruptedBySigint, 1, "un altro Ctrl+C fa uscire subito", goal},
+        {"SIGTERM", SIGTERM, InterruptedBySigterm, 2, "un altro SIGTERM fa uscire subito", goal},
+        {"SIGINT then SIGTERM", SIGINT, InterruptedBySigterm, 2, "un altro Ctrl+C fa uscire subito", count, SIGTERM},
         // A terminal closed or an ssh session dropped, and a pipe's reader
         // gone.
-        {"SIGHUP", SIGHUP, InterruptedBySighup, 1, "un altro SIGHUP esce subito", count},
-        {"SIGHUP", SIGHUP, InterruptedBySighup, 2, "un altro SIGHUP esce subito", goal},
-        {"SIGPIPE", SIGPIPE, InterruptedBySigpipe, 1, "un altro SIGPIPE esce subito", count},
-        {"SIGPIPE", SIGPIPE, InterruptedBySigpipe, 2, "un altro SIGPIPE esce subito", count},
+        {"SIGHUP", SIGHUP, InterruptedBySighup, 1, "un altro SIGHUP fa uscire subito", count},
+        {"SIGHUP", SIGHUP, InterruptedBySighup, 2, "un altro SIGHUP fa uscire subito", goal},
+        {"SIGPIPE", SIGPIPE, InterruptedBySigpipe, 1, "un altro SIGPIPE fa uscire subito", count},
+        {"SIGPIPE", SIGPIPE, InterruptedBySigpipe, 2, "un altro SIGPIPE fa uscire subito", count},
     };
     const std::uint64_t runs = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     // Two intervals in flight for each thread after the first million.

@@ -166,14 +166,13 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
          "numeriPrimi0.txt: contiene la lista 2 volte"},
         {"a stray line end", oneMore,
          [&] { WriteFileBytes(last, list.substr(0, midLine) + "\r\n" + list.substr(midLine)); },
-         last + ": sbagliato dal byte " + std::to_string(midLine + 1) + " (riga 2); al byte " +
-             std::to_string(midLine + 1) + " (riga 2): a capo fuori posto."},
+         last + ": sbagliato al byte " + std::to_string(midLine + 1) + " (riga 2): a capo fuori posto."},
         {"line ends without CR", oneMore, [&] {
              std::string bytes = list;
              std::erase(bytes, '\r');
              WriteFileBytes(last, bytes);
          },
-         last + ": sbagliato dal byte 81 (riga 1); al byte 81 (riga 1): a capo senza CR."},
+         last + ": sbagliato al byte 81 (riga 1): a capo senza CR."},
         {"a folder in a file's place", oneMore, [&] {
              std::filesystem::remove(last);
              std::filesystem::create_directory(last);
@@ -264,15 +263,21 @@ TEST_F(FolderCheck, MarkerBehindTheFilesIsNamedAndRestored)
     }
 }
 
-// A list file named for an interval past the sieve's reach is one that no
-// run writes: a sieve of it would be wrong, so it is named and left to the user.
-TEST_F(FolderCheck, FileBeyondTheSieveIsNamedAndLeftToTheUser)
+// A list file named for an interval past the sieve's reach, or for one that
+// starts off the millions, is one that no run writes: a sieve of it would be
+// wrong, so it is named and left to the user.
+TEST_F(FolderCheck, FileNoRunWritesIsNamedAndLeftToTheUser)
 {
-    const std::vector<std::string> names = {
-        ListFileName(LastSievableMarker() + numero(2), false),
-        "Zorlanda99999999999999.txt",
+    const std::string beyond = "oltre l'ultimo intervallo che il crivello calcola";
+    const struct {
+        std::string name;
+        std::string why;
+    } cases[] = {
+        {ListFileName(LastSievableMarker() + numero(2), false), beyond},
+        {"Zorlanda99999999999999.txt", beyond},
+        {"Zorlanda1500001.txt", "nessun intervallo comincia da 1500001 (ognuno comincia dopo un multiplo di un milione)"},
     };
-    for (const std::string& name : names) {
+    for (const auto& [name, why] : cases) {
         Empty();
         WriteSoundFolder(firstMillion);
         WriteFileBytes(name, "99999999999998\t");
@@ -280,8 +285,7 @@ TEST_F(FolderCheck, FileBeyondTheSieveIsNamedAndLeftToTheUser)
         for (const char* task : {"--verifica", "--ripara"}) {
             ProgramChild check({task});
             EXPECT_EQ(check.Wait(), 1) << task << " " << name << "\n" << check.Out << check.Err;
-            EXPECT_NE(check.Out.find("\n" + name + ": oltre l'ultimo intervallo che il crivello calcola, va tolto a mano."),
-                      std::string::npos)
+            EXPECT_NE(check.Out.find("\n" + name + ": " + why + ", va tolto a mano."), std::string::npos)
                 << task << "\n" << check.Out;
             EXPECT_EQ(Snapshot(), before) << task << " " << name;
         }

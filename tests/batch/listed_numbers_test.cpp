@@ -109,7 +109,7 @@ TEST_F(ListedNumbers, CountPerIntervalIsATableOfPrimesievesFigures)
     WriteCompleteFolder(marker);
     const std::uint64_t a = 500000;
     const std::uint64_t b = 3 * IntervalSize + 7;
-    std::string table = "primo numero,primi,non primi\n";
+    std::string table = "da,primi,non primi\n";
     for (const auto& [first, last] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
              {a, IntervalSize}, {IntervalSize + 1, 2 * IntervalSize}, {2 * IntervalSize + 1, 3 * IntervalSize},
              {3 * IntervalSize + 1, b}}) {
@@ -149,7 +149,7 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
              std::filesystem::remove("Zorlanda3000001.txt");
              WriteFileBytes("ultimo.txt", std::to_string(2 * IntervalSize));
          },
-         "l'intervallo 2000001  -  3000000 non è ancora stato calcolato.\n"},
+         "l'intervallo 2000001  -  3000000 non è ancora stato scritto.\n"},
     };
     for (const auto& c : cases) {
         Empty();
@@ -183,7 +183,7 @@ TEST_F(ListedNumbers, IntervalInFlightGivesNoAnswer)
     EXPECT_EQ(count.Wait(), 1);
     EXPECT_EQ(count.Out, "");
     EXPECT_EQ(count.Err, "Errore: l'intervallo 4000001  -  5000000 è in corso: il suo file sarà pronto quando finisce.\n"
-                         "Errore: gli intervalli da 5000001 a 7000000 non sono ancora stati calcolati.\n");
+                         "Errore: gli intervalli da 5000001 a 7000000 non sono ancora stati scritti.\n");
 }
 
 }  // namespace

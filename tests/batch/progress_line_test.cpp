@@ -106,7 +106,9 @@ TEST(ProgressLine, WrittenAndSummaryLines)
     EXPECT_EQ(SummaryLine(3, 3, 1.5, false), "Intervalli scritti: 3 su 3 in 1,5 s (2,00 al secondo).");
     EXPECT_EQ(SummaryLine(29, 301, 10, true),
               "Interrotto. Intervalli scritti: 29 su 301 in 10,0 s (2,90 al secondo).");
-    EXPECT_EQ(SummaryLine(0, 5, 0, true), "Interrotto. Intervalli scritti: 0 su 5 in 0,0 s (0,00 al secondo).");
+    EXPECT_EQ(SummaryLine(0, 5, 0, true), "Interrotto. Intervalli scritti: 0 su 5.");
+    EXPECT_EQ(SummaryLine(0, 1, 3.2, false), "Intervalli scritti: 0 su 1.");
+    EXPECT_EQ(SummaryLine(1, 1, 0.01, false), "Intervalli scritti: 1 su 1 in meno di 0,1 s.");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(RepairRemovals, SayWhatWentAndWhatStays)
     FaultyFileSystem faulty(Files(), {{FaultyFileSystem::Call::Remove, refused, FaultyFileSystem::Effect::Fail, EPERM}});
     Outcome first = Repair(faulty);
     EXPECT_EQ(first.Status, 1) << first.Out << first.Err;
-    EXPECT_NE(first.Out.find("Tolti 1 file lasciati a metà.\n"), std::string::npos) << first.Out;
+    EXPECT_NE(first.Out.find("Tolto 1 file lasciato a metà.\n"), std::string::npos) << first.Out;
     EXPECT_NE(first.Err.find("Errore: impossibile togliere " + refused + " (" + Reason(EPERM) + ").\n"),
               std::string::npos)
         << first.Err;
@@ -104,7 +104,7 @@ TEST_F(RepairRemovals, SayWhatWentAndWhatStays)
 
     Outcome second = Repair(Files());
     EXPECT_EQ(second.Status, 1) << second.Out << second.Err;
-    EXPECT_NE(second.Out.find("Tolti 1 file lasciati a metà.\n"), std::string::npos) << second.Out;
+    EXPECT_NE(second.Out.find("Tolto 1 file lasciato a metà.\n"), std::string::npos) << second.Out;
     EXPECT_NE(second.Out.find("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n"), std::string::npos)
         << second.Out;
     EXPECT_EQ(second.Err, "");

@@ -58,7 +58,7 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
         {"the last interval written", "Ultimo intervallo scritto: 4000001  -  5000000, il "},
         {"every list file", "File di lista: 6, " + ByteText(bytes) + " in tutto.\n"},
         {"the run in flight", "In corso: 1 intervallo.\n  5000001  -  6000000: macchina " + me.Host + ", processo " +
-                                  std::to_string(me.Pid) + ", record aggiornato il "},
+                                  std::to_string(me.Pid) + ", richiesta aggiornata il "},
         {"the interval to do again", "Da rifare: 1 intervallo: 2000001  -  3000000.\n"},
         {"the rate", "Ritmo: "},
         {"the free space", "Spazio libero: "},

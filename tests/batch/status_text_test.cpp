@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,12 +46,12 @@ TEST_F(StatusText, OfAnEmptyFolder)
                                        "Nessun intervallo scritto.\n"
                                        "File di lista: 0, 0 byte in tutto.\n"
                                        "In corso: nessun intervallo.\n"
-                                       "Ritmo: nessun intervallo scritto negli ultimi 10 min.\n"
+                                       "Ritmo: nessun intervallo scritto negli ultimi 10 minuti.\n"
                                        "Spazio libero: 5 GB, abbastanza per altri " +
                                            Fitting(0, status.Free) + " intervalli.\n");
     EXPECT_EQ(::StatusText(status, 3 * IntervalSize).substr(::StatusText(status, 0).size()),
               "Fino a 3000000: mancano 3 intervalli, al più " + ByteText(ListFilesBound(0, 3)) +
-                  "; senza un ritmo, il tempo non si sa.\n");
+                  "; senza un ritmo non si può stimare il tempo.\n");
 }
 
 // Thirty files, one every thirty seconds up to now: twenty within the last
@@ -83,13 +84,13 @@ TEST_F(StatusText, OfAFolderAtWork)
                              "Ultimo intervallo scritto: 30000001  -  31000000, il 06/05/2026 14:03:22.\n"
                              "File di lista: 32, 277,7 MB in tutto.\n"
                              "In corso: 2 intervalli.\n"
-                             "  31000001  -  32000000: macchina m1, processo 4242, record aggiornato il 06/05/2026 "
+                             "  31000001  -  32000000: macchina m1, processo 4242, richiesta aggiornata il 06/05/2026 "
                              "14:03:17.\n"
-                             "  32000001  -  33000000: macchina sconosciuta, record aggiornato il 06/05/2026 "
+                             "  32000001  -  33000000: macchina sconosciuta, richiesta aggiornata il 06/05/2026 "
                              "14:03:22.\n"
                              "Da rifare: 1 intervallo: 12000001  -  13000000.\n"
                              "Da vedere con --verifica: 1 buco.\n"
-                             "Ritmo: 2,0 intervalli al minuto negli ultimi 10 min.\n"
+                             "Ritmo: 2,0 intervalli al minuto negli ultimi 10 minuti.\n"
                              "Spazio libero: 2 GB, abbastanza per altri " +
                              Fitting(31 * IntervalSize, status.Free) + " intervalli.\n";
     EXPECT_EQ(::StatusText(status, 0), text);
@@ -131,14 +132,33 @@ TEST_F(StatusText, RateIsOfTheLastMinutesFiles)
 {
     QuadroCartella status = BusyFolder();
     status.State.ListFiles.erase(status.State.ListFiles.begin(), status.State.ListFiles.end() - 5);
-    EXPECT_NE(::StatusText(status, 0).find("Ritmo: 2,5 intervalli al minuto negli ultimi 2 min.\n"), std::string::npos)
+    EXPECT_NE(::StatusText(status, 0).find("Ritmo: 2,5 intervalli al minuto negli ultimi 2 minuti.\n"), std::string::npos)
         << ::StatusText(status, 0);
     status.Now += std::chrono::hours(1);
-    EXPECT_NE(::StatusText(status, 0).find("Ritmo: nessun intervallo scritto negli ultimi 10 min.\n"),
+    EXPECT_NE(::StatusText(status, 0).find("Ritmo: nessun intervallo scritto negli ultimi 10 minuti.\n"),
               std::string::npos)
         << ::StatusText(status, 0);
-    EXPECT_NE(::StatusText(status, 40 * IntervalSize).find("; senza un ritmo, il tempo non si sa.\n"),
+    EXPECT_NE(::StatusText(status, 40 * IntervalSize).find("; senza un ritmo non si può stimare il tempo.\n"),
               std::string::npos);
+}
+
+// The rate's window is said in whole minutes or seconds, singular for one.
+TEST_F(StatusText, RateWindowAgreesWithItsCount)
+{
+    const struct {
+        std::size_t kept;
+        const char* line;
+    } cases[] = {
+        {3, "Ritmo: 3,0 intervalli al minuto nell'ultimo minuto.\n"},
+        {2, "Ritmo: 4,0 intervalli al minuto negli ultimi 30 secondi.\n"},
+        {1, "Ritmo: 60,0 intervalli al minuto nell'ultimo secondo.\n"},
+    };
+    for (const auto& c : cases) {
+        QuadroCartella status = BusyFolder();
+        std::vector<FileLista>& files = status.State.ListFiles;
+        files.erase(files.begin(), files.end() - static_cast<std::ptrdiff_t>(c.kept));
+        EXPECT_NE(::StatusText(status, 0).find(c.line), std::string::npos) << ::StatusText(status, 0);
+    }
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ report=$("$job_script" "$folder" 2>&1)
 status=$?
 [ "$status" -eq 2 ] && [[ $report == "Uso: "* ]] || fail "the job script without a goal: status $status, \"$report\""
 [[ $page == *generatore_zorlanda.sbatch* ]] || fail "the manual page does not name the job script"
-[[ $page == *cluster.md.gz* ]] && zcat "$guide" | grep -q '^# Running on a cluster' ||
+[[ $page == *cluster.md.gz* ]] && zcat "$guide" | grep -q '^# Su un cluster' ||
     fail "the guide to clusters is not installed where the manual page says"
 zcat "$folder_notes" | grep -q '^# La cartella di lavoro' || fail "the notes on the working folder are not installed"
 

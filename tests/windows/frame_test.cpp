@@ -188,9 +188,9 @@ TEST_F(MessageBoxes, HelpAndAboutShowTheirTextAsWrittenAndOneOkButton)
     const struct {
         int command;
         QString text;
-    } boxes[] = {{CM_AIUTO, help}, {CM_ABOUT, QString::fromLatin1(AboutText)}};
+    } boxes[] = {{CM_AIUTO, help}, {CM_ABOUT, QString::fromUtf8(AboutText)}};
     // The about box names the version the program is built from.
-    EXPECT_TRUE(QString::fromLatin1(AboutText).startsWith("Generatore Zorlanda " PROGRAM_VERSION "\n"));
+    EXPECT_TRUE(QString::fromUtf8(AboutText).startsWith("Generatore Zorlanda " PROGRAM_VERSION "\n"));
     for (const auto& expected : boxes) {
         SCOPED_TRACE(expected.command);
         ShownBox shown;
