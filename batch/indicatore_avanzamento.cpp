@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -44,7 +45,12 @@ void IndicatoreAvanzamento::Written(std::size_t run, const Intervallo& interval)
     }
     if (!Terminal) {
         const std::lock_guard lock(Output);
-        Put(WrittenLine(interval, written, Intervals) + "\n");
+        // Without memory for the line, the summary still counts the
+        // interval.
+        try {
+            Put(WrittenLine(interval, written, Intervals) + "\n");
+        } catch (const std::bad_alloc&) {
+        }
     }
 }
 
@@ -63,14 +69,20 @@ void IndicatoreAvanzamento::Stopping()
 void IndicatoreAvanzamento::Say(const std::string& text)
 {
     const std::lock_guard lock(Output);
+    // In pieces, which take no memory: a run that has run out of it still
+    // says so.
     if (Terminal && Shown) {
         // Over the progress line, which is drawn again below.
-        Put("\r" + text + ClearToEnd + "\n");
+        Put("\r");
+        Put(text);
+        Put(ClearToEnd);
+        Put("\n");
         Shown = false;
         if (!Finished)
             Draw();
     } else {
-        Put(text + "\n");
+        Put(text);
+        Put("\n");
     }
 }
 
@@ -126,11 +138,15 @@ CifreLotto IndicatoreAvanzamento::Figures()
 
 void IndicatoreAvanzamento::Draw()
 {
-    Put("\r" + ProgressLine(Figures(), LineWidth()) + ClearToEnd);
-    Shown = true;
+    // Drawn again at the next redraw where memory is short now.
+    try {
+        Put("\r" + ProgressLine(Figures(), LineWidth()) + ClearToEnd);
+        Shown = true;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
-void IndicatoreAvanzamento::Put(const std::string& text)
+void IndicatoreAvanzamento::Put(std::string_view text)
 {
     if (Gone)
         return;

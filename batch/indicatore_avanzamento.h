@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a batch shows on standard error while it works: on a terminal one
@@ -45,7 +46,7 @@ private:
 
     CifreLotto Figures();
     void Draw();
-    void Put(const std::string& text);
+    void Put(std::string_view text);
 
     const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
     const std::uint64_t Intervals;

@@ -97,11 +97,21 @@ void Crivello::OutOfMemory(FileNuovo& file)
     ReleaseLists();
     const bool held = Claimed.Held();
     Claimed = Prenotazione();
-    const Esito failure = Esito::failure("memoria insufficiente");
-    if (held)
-        Unfinished(failure);
-    else
-        Complain(failure.text() + "; nessun intervallo richiesto.");
+    // Saying why takes memory too, which the other runs of the process may
+    // hold meanwhile: then the shortest line, and failing that none, as the
+    // run's failure is told anyway by how the batch ends.
+    try {
+        const Esito failure = Esito::failure("memoria insufficiente");
+        if (held)
+            Unfinished(failure);
+        else
+            Complain(failure.text() + "; nessun intervallo richiesto.");
+    } catch (const std::bad_alloc&) {
+        try {
+            Complain("memoria insufficiente");
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 Esito Crivello::Bootstrap()
