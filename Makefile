@@ -4,8 +4,9 @@
 #              engine's, the batch's and the windows' tests with clang under
 #              ThreadSanitizer
 # make bench   builds and runs the benchmarks
-# make install installs the program, its desktop entry, icon and manual page
-#              under PREFIX (/usr/local unless given), below DESTDIR if given
+# make install installs the program, its desktop entry, icon, manual page and
+#              bash completion under PREFIX (/usr/local unless given), below
+#              DESTDIR if given
 # make install-batch installs the program without windows alone, as a
 #              cluster node needs it: no desktop entry, no icon, no window
 #              library loaded

@@ -41,11 +41,11 @@ for package in "$batch_package" "$windows_package"; do
     [ -f "$root/usr/share/doc/$name/copyright" ] || fail "$name holds no copyright file"
 done
 
-# The batch: the command, the job script and the guide to clusters, and no
-# window library among its dependencies.
+# The batch: the command, the job script, the guide to clusters and the bash
+# completion, and no window library among its dependencies.
 batch=$temporary/generatore-zorlanda-batch
 for file in bin/generatore_zorlanda share/generatore-zorlanda/generatore_zorlanda.sbatch \
-    share/doc/generatore-zorlanda-batch/cluster.md.gz; do
+    share/doc/generatore-zorlanda-batch/cluster.md.gz share/bash-completion/completions/generatore_zorlanda; do
     [ -e "$batch/usr/$file" ] || fail "the batch package holds no $file"
 done
 [ -x "$batch/usr/share/generatore-zorlanda/generatore_zorlanda.sbatch" ] || fail "the batch package's job script is not executable"

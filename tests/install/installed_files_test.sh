@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR, as a package build does, and
-# checks what desktops, man and users check; then installs the batch
+# checks what desktops, man, bash and users check; then installs the batch
 # alone, as on a cluster node, and checks that it stands without the windows.
 # Usage: installed_files_test.sh BUILD_FOLDER VERSION
 set -uo pipefail
@@ -31,6 +31,7 @@ manual=$root/usr/share/man/man1/generatore_zorlanda.1.gz
 job_script=$root/usr/share/generatore-zorlanda/generatore_zorlanda.sbatch
 guide=$root/usr/share/doc/generatore-zorlanda-batch/cluster.md.gz
 folder_notes=$root/usr/share/doc/generatore-zorlanda-batch/folder.md.gz
+completion=$root/usr/share/bash-completion/completions/generatore_zorlanda
 
 # The installed program answers in a folder of its own and leaves it as it was.
 cd "$empty" || exit 1
@@ -52,6 +53,33 @@ status=$?
 windowing='libQt|libGL|libEGL|libOpenGL|libX|libxcb|libwayland'
 loaded=$(ldd "$program" | grep -E "$windowing")
 [ -z "$loaded" ] || fail "the command loads window libraries: $loaded"
+
+# The bash completion offers the options that --help names, each once, and
+# nothing where a number is wanted.
+complete_words() {
+    bash -c 'source "$1" && shift && COMP_WORDS=("$@") && COMP_CWORD=$(($# - 1)) && _generatore_zorlanda &&
+        echo "${COMPREPLY[*]}"' completion "$completion" generatore_zorlanda "$@"
+}
+offered=$(complete_words "" | tr ' ' '\n' | sort)
+named=$({ grep -oE -- '--[a-z]+(-[a-z]+)*' <<< "$usage"; echo --help; echo --version; } | sort -u)
+[ "$offered" = "$named" ] || fail "the completion offers $(echo $offered); --help names $(echo $named)"
+while IFS='|' read -r line expected; do
+    read -ra words <<< "$line"
+    [ "${words[-1]}" = "''" ] && words[-1]=
+    got=$(complete_words "${words[@]}")
+    [ "$got" = "$expected" ] || fail "completing \"$line\" offers \"$got\", not \"$expected\""
+done << 'CASES'
+--par|--paralleli
+--ver|--verifica --version
+--verifica --r|--ripara
+--verifica --v|--version
+--paralleli ''|
+--intervalli 3 --fino-a ''|
+--conta 5 ''|
+--conta 5 9 --per|--per-intervallo
+CASES
+complete=$(bash -c 'source "$1" && complete -p generatore_zorlanda' completion "$completion" 2>&1)
+[ "$complete" = "complete -F _generatore_zorlanda generatore_zorlanda" ] || fail "complete -p says \"$complete\""
 
 # The desktop entry is valid, without even a hint, and names what is installed.
 report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "desktop-file-validate: $report"
@@ -111,16 +139,17 @@ left=$(find "$root" -type f)
 [ -d "$root/usr/bin" ] || fail "uninstalling removed the folder usr/bin"
 [ -z "$(find "$root" -type d -name '*zorlanda*')" ] || fail "uninstalling left $(find "$root" -type d -name '*zorlanda*')"
 
-# The batch alone: the command, its manual page, job script and guides, and
-# nothing of the windows; started without arguments it names the package
-# that holds them.
+# The batch alone: the command, its manual page, completion, job script and
+# guides, and nothing of the windows; started without arguments it names the
+# package that holds them.
 if ! output=$(DESTDIR=$batch_root cmake --install "$build" --prefix /usr --component batch 2>&1); then
     echo "FAIL: cmake --install --component batch: $output" >&2
     exit 1
 fi
 # The list of what was installed goes where make install-batch moves it.
 mv -f "$build/install_manifest_batch.txt" "$build/install_manifest.txt"
-for file in bin/generatore_zorlanda share/man/man1/generatore_zorlanda.1.gz share/generatore-zorlanda/generatore_zorlanda.sbatch \
+for file in bin/generatore_zorlanda share/man/man1/generatore_zorlanda.1.gz \
+    share/bash-completion/completions/generatore_zorlanda share/generatore-zorlanda/generatore_zorlanda.sbatch \
     share/doc/generatore-zorlanda-batch/cluster.md.gz share/doc/generatore-zorlanda-batch/copyright; do
     [ -f "$batch_root/usr/$file" ] || fail "the batch alone lacks $file"
 done
@@ -138,4 +167,4 @@ left=$(find "$batch_root" -type f)
 [ -z "$left" ] || fail "uninstalling the batch alone left files behind: $left"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "The installed program, desktop entry, icons, manual page, job script and guide check out, as does the batch alone, and uninstall removes them."
+echo "The installed program, desktop entry, icons, manual page, completion, job script and guide check out, as does the batch alone, and uninstall removes them."
