@@ -1,12 +1,14 @@
 #include "window_program.h"
 
+#include "folder/esito.h"
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 int StartWindows(char* argv[])
@@ -17,16 +19,19 @@ int StartWindows(char* argv[])
     // install prefix and in the packages.
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path windows = self.parent_path() / WINDOW_PROGRAM_PATH;
-        // argv[0] stays the command the user typed: the window program names
-        // itself by it.
-        execv(windows.c_str(), argv);
-        if (errno != ENOENT) {
-            std::fprintf(stderr, "%s: impossibile avviare %s: %s\n", program.c_str(), windows.c_str(),
-                         std::strerror(errno));
-            return EXIT_FAILURE;
-        }
+    if (error) {
+        std::fprintf(stderr, "%s: impossibile aprire la finestra, /proc/self/exe non si legge: %s\n", program.c_str(),
+                     Reason(error.value()).c_str());
+        return EXIT_FAILURE;
+    }
+    const std::filesystem::path windows = (self.parent_path() / WINDOW_PROGRAM_PATH).lexically_normal();
+    // argv[0] stays the command the user typed: the window program names
+    // itself by it.
+    execv(windows.c_str(), argv);
+    if (errno != ENOENT) {
+        std::fprintf(stderr, "%s: impossibile aprire la finestra, %s non si avvia: %s\n", program.c_str(), windows.c_str(),
+                     Reason(errno).c_str());
+        return EXIT_FAILURE;
     }
     std::fprintf(stderr,
                  "%s: per aprire la finestra va installato il pacchetto generatore-zorlanda; senza finestra, "

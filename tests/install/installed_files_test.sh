@@ -47,6 +47,14 @@ report=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1)
 status=$?
 [ "$status" -eq 1 ] && [[ $report == "generatore_zorlanda: impossibile aprire la finestra, nessun display"* ]] ||
     fail "without arguments and without a display: status $status, \"$report\""
+# A window program that cannot be started is named, with the reason.
+window_program=$root/usr/libexec/generatore-zorlanda/generatore_zorlanda_finestre
+chmod a-x "$window_program"
+report=$("$program" 2>&1)
+status=$?
+chmod a+x "$window_program"
+[ "$status" -eq 1 ] && [[ $report == "generatore_zorlanda: impossibile aprire la finestra, $window_program non si avvia: "* ]] ||
+    fail "without arguments, the window program not executable: status $status, \"$report\""
 
 # No batch loads a window library: the command links none, even through the
 # libraries it links.
