@@ -4,10 +4,15 @@
 #              engine's, the batch's and the windows' tests with clang under
 #              ThreadSanitizer
 # make bench   builds and runs the benchmarks
-# make install installs the program, its desktop entry, icon and manual page
-#              under PREFIX (/usr/local unless given), below DESTDIR if given
-# make uninstall removes what the last make install put
-# make deb     builds the Debian package, build/generatore-zorlanda_*.deb
+# make install installs the program, its desktop entry, icon, manual page and
+#              bash completion under PREFIX (/usr/local unless given), below
+#              DESTDIR if given
+# make install-batch installs the program without windows alone, as a
+#              cluster node needs it: no desktop entry, no icon, no window
+#              library loaded
+# make uninstall removes what the last make install or install-batch put
+# make deb     builds the two Debian packages, build/generatore-zorlanda_*.deb
+#              (the windows) and build/generatore-zorlanda-batch_*.deb
 
 JOBS     := $(shell nproc)
 BUILD    := build
@@ -35,7 +40,8 @@ THREAD_OPTIONS := halt_on_error=1 second_deadlock_stack=1
 # errors still do.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps package-deps test-deps configure-program configure program installed-files install uninstall deb build \
+.PHONY: deps package-deps test-deps configure-program configure program installed-files install install-batch \
+	uninstall deb build \
 	build-sanitize build-thread run test bench
 
 # Each target installs only the Debian packages it needs.
@@ -60,7 +66,7 @@ configure: test-deps
 
 program: configure-program
 	@echo "Building the program"
-	@cmake --build $(BUILD) -j $(JOBS) --target generatore_zorlanda
+	@cmake --build $(BUILD) -j $(JOBS) --target generatore_zorlanda generatore_zorlanda_finestre
 
 installed-files: configure-program
 	@echo "Building the program, its icon and its manual page"
@@ -70,12 +76,22 @@ install: installed-files
 	@echo "Installing under $(DESTDIR)$(PREFIX)"
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# CMake lists a part's files in install_manifest_<part>.txt, as CPack's
+# installs of each package's part do too; uninstall reads the list that
+# make install writes.
+install-batch: configure-program
+	@echo "Building the program without windows, its manual page and its guides"
+	@cmake --build $(BUILD) -j $(JOBS) --target generatore_zorlanda batch_files
+	@echo "Installing the program without windows under $(DESTDIR)$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --component batch
+	@mv -f $(BUILD)/install_manifest_batch.txt $(BUILD)/install_manifest.txt
+
 uninstall:
 	@echo "Removing what the last make install put"
 	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)
 
 deb: package-deps installed-files
-	@echo "Building the Debian package"
+	@echo "Building the Debian packages"
 	@cd $(BUILD) && cpack -G DEB
 
 build: configure
@@ -101,7 +117,7 @@ build-thread: test-deps
 run: program
 	@mkdir -p $(WORKDIR)
 	@echo "Starting the program in $(WORKDIR)/, where it keeps its files"
-	@cd $(WORKDIR) && ../$(BUILD)/windows/generatore_zorlanda
+	@cd $(WORKDIR) && ../$(BUILD)/bin/generatore_zorlanda
 
 test: build build-sanitize build-thread
 	@echo "Running the tests of the sanitizer build"
@@ -124,11 +140,11 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target numbers_bench engine_bench claims_bench claim_floor sync_floor generatore_zorlanda
 	@$(BUILD)/bench/numbers_bench
 	@echo "Timing batches on the disk of $(BUILD)/, which holds 10 GB meanwhile"
-	@bench/batch_bench.sh $(BUILD)/windows/generatore_zorlanda $(BUILD) > $(BUILD)/batch_bench.txt
+	@bench/batch_bench.sh $(BUILD)/bin/generatore_zorlanda $(BUILD) > $(BUILD)/batch_bench.txt
 	@echo "Pairing batches of 300 intervals with the least their disk takes for the same files"
-	@bench/sync_floor_bench.sh $(BUILD)/windows/generatore_zorlanda $(BUILD)/bench/sync_floor $(BUILD) > $(BUILD)/sync_floor_bench.txt
+	@bench/sync_floor_bench.sh $(BUILD)/bin/generatore_zorlanda $(BUILD)/bench/sync_floor $(BUILD) > $(BUILD)/sync_floor_bench.txt
 	@echo "Timing batches beside 10^5 and 10^6 list files in $(BENCH_FOLDERS)/"
-	@bench/large_folder_batch_bench.sh $(BUILD)/windows/generatore_zorlanda $(BENCH_FOLDERS) > $(BUILD)/large_folder_bench.txt
+	@bench/large_folder_batch_bench.sh $(BUILD)/bin/generatore_zorlanda $(BENCH_FOLDERS) > $(BUILD)/large_folder_bench.txt
 	@echo "Counting claims per second on tmpfs and on the disk"
 	@bench/claims_bench.sh $(BUILD)/bench/claims_bench $(TMPFS_FOLDERS) $(BENCH_FOLDERS) > $(BUILD)/claims_bench.txt; \
 	    status=$$?; rm -rf $(TMPFS_FOLDERS); exit $$status

@@ -199,6 +199,16 @@ Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& r
     return Comando::Run;
 }
 
+std::string CapParallel(RichiestaLotto& request, std::uint64_t most)
+{
+    if (request.Parallel <= most)
+        return {};
+    const std::string note = "--paralleli " + std::to_string(request.Parallel) +
+                             " supera il massimo, il doppio dei processori: si usa " + std::to_string(most);
+    request.Parallel = most;
+    return note;
+}
+
 std::string UsageText(const char* program)
 {
     const std::string indent(std::string("Uso: ").size(), ' ');

@@ -36,6 +36,11 @@ enum class Comando { Run, Help, Version, Invalid };
 // holds one line for the user; without --paralleli, Parallel is `cores`.
 Comando ParseArguments(int argc, char* argv[], unsigned cores, RichiestaLotto& request, std::string& error);
 
+// Runs at most `most` at a time, as the help states: a larger --paralleli is
+// taken as `most`, and the line returned says so; empty where the request
+// is within it.
+std::string CapParallel(RichiestaLotto& request, std::uint64_t most);
+
 // The usage text that --help prints.
 std::string UsageText(const char* program);
 

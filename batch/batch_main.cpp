@@ -66,7 +66,8 @@ int BatchMain(int argc, char* argv[])
     std::string error;
     // Twice the cores, as many as may work at once: while some runs wait
     // for the disk, the others keep the processors busy.
-    switch (ParseArguments(argc, argv, 2 * std::max(1u, std::thread::hardware_concurrency()), request, error)) {
+    const unsigned most = 2 * std::max(1u, std::thread::hardware_concurrency());
+    switch (ParseArguments(argc, argv, most, request, error)) {
     case Comando::Help:
         WriteResult(UsageText(program.c_str()));
         return ResultStatus(EXIT_SUCCESS);
@@ -79,5 +80,7 @@ int BatchMain(int argc, char* argv[])
     case Comando::Run:
         break;
     }
+    if (const std::string note = CapParallel(request, most); !note.empty())
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
     return ResultStatus(Run(request));
 }

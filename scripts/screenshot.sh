@@ -31,7 +31,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
 taskset -c 0 sh -c 'while :; do :; done' &
 pids+=($!)
 mkdir "$scratch/work"
-program=$PWD/build/windows/generatore_zorlanda
+program=$PWD/build/bin/generatore_zorlanda
 (cd "$scratch/work" && exec taskset -c 0 nice -n 19 "$program") &
 pids+=($!)
 window=$(xdotool search --sync --onlyvisible --name "GENERATORE ZORLANDA" | head -n 1)

@@ -92,6 +92,27 @@ TEST(Arguments, AreReadAsTheUserMeantThem)
     }
 }
 
+TEST(Arguments, ParallelAboveTheMostIsCappedWithAWord)
+{
+    const struct {
+        std::uint64_t given;
+        std::uint64_t taken;
+        const char* note;
+    } cases[] = {
+        {1, 1, ""},
+        {2 * cores, 2 * cores, ""},
+        {2 * cores + 1, 2 * cores, "--paralleli 9 supera il massimo, il doppio dei processori: si usa 8"},
+        {18446744073709551615u, 2 * cores,
+         "--paralleli 18446744073709551615 supera il massimo, il doppio dei processori: si usa 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        RichiestaLotto request{3, c.given};
+        EXPECT_EQ(CapParallel(request, 2 * cores), c.note);
+        EXPECT_EQ(request.Parallel, c.taken);
+    }
+}
+
 TEST(Arguments, RefusedWithOneLineThatSaysWhy)
 {
     const struct {

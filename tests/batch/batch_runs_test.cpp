@@ -96,6 +96,19 @@ TEST_F(BatchRuns, BadArgumentsAreRefusedAndNothingIsTouched)
     EXPECT_EQ(FileNames(), std::vector<std::string>());
 }
 
+// Past the most that the help states, the batch runs with the most and says
+// so first.
+TEST_F(BatchRuns, ParallelAboveTheMostIsCappedWithAWord)
+{
+    ProgramChild batch({"--intervalli", "1", "--paralleli", "18446744073709551615"});
+    EXPECT_EQ(batch.Wait(), 0) << batch.Err;
+    const unsigned most = 2 * std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_TRUE(batch.Err.starts_with("generatore_zorlanda: --paralleli 18446744073709551615 supera il massimo, il "
+                                      "doppio dei processori: si usa " + std::to_string(most) + "\n"))
+        << batch.Err;
+    ExpectFolderComplete(IntervalSize);
+}
+
 TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
 {
     ProgramChild batch({"--help"});

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR, as a package build does, and
-# checks what desktops, man and users check.
+# checks what desktops, man, bash and users check; then installs the batch
+# alone, as on a cluster node, and checks that it stands without the windows.
 # Usage: installed_files_test.sh BUILD_FOLDER VERSION
 set -uo pipefail
 
@@ -10,8 +11,9 @@ scripts=$(realpath "$(dirname "$0")/../../scripts")
 temporary=$(mktemp -d)
 trap 'rm -rf "$temporary"' EXIT
 root=$temporary/root
+batch_root=$temporary/batch
 empty=$temporary/empty
-mkdir "$root" "$empty"
+mkdir "$root" "$batch_root" "$empty"
 
 failures=0
 fail() {
@@ -27,8 +29,9 @@ program=$root/usr/bin/generatore_zorlanda
 entry=$root/usr/share/applications/generatore_zorlanda.desktop
 manual=$root/usr/share/man/man1/generatore_zorlanda.1.gz
 job_script=$root/usr/share/generatore-zorlanda/generatore_zorlanda.sbatch
-guide=$root/usr/share/doc/generatore-zorlanda/cluster.md.gz
-folder_notes=$root/usr/share/doc/generatore-zorlanda/folder.md.gz
+guide=$root/usr/share/doc/generatore-zorlanda-batch/cluster.md.gz
+folder_notes=$root/usr/share/doc/generatore-zorlanda-batch/folder.md.gz
+completion=$root/usr/share/bash-completion/completions/generatore_zorlanda
 
 # The installed program answers in a folder of its own and leaves it as it was.
 cd "$empty" || exit 1
@@ -37,6 +40,54 @@ answer=$("$program" --version) || fail "--version: exit status $?"
 usage=$("$program" --help) || fail "--help: exit status $?"
 [[ $usage == "Uso: generatore_zorlanda "* ]] || fail "--help says \"$usage\""
 [ -z "$(ls -A)" ] || fail "--help and --version left files: $(ls -A)"
+
+# Without arguments the command starts the window program, which says why no
+# window opens where there is no display.
+report=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1)
+status=$?
+[ "$status" -eq 1 ] && [[ $report == "generatore_zorlanda: impossibile aprire la finestra, nessun display"* ]] ||
+    fail "without arguments and without a display: status $status, \"$report\""
+# A window program that cannot be started is named, with the reason.
+window_program=$root/usr/libexec/generatore-zorlanda/generatore_zorlanda_finestre
+chmod a-x "$window_program"
+report=$("$program" 2>&1)
+status=$?
+chmod a+x "$window_program"
+[ "$status" -eq 1 ] && [[ $report == "generatore_zorlanda: impossibile aprire la finestra, $window_program non si avvia: "* ]] ||
+    fail "without arguments, the window program not executable: status $status, \"$report\""
+
+# No batch loads a window library: the command links none, even through the
+# libraries it links.
+windowing='libQt|libGL|libEGL|libOpenGL|libX|libxcb|libwayland'
+loaded=$(ldd "$program" | grep -E "$windowing")
+[ -z "$loaded" ] || fail "the command loads window libraries: $loaded"
+
+# The bash completion offers the options that --help names, each once, and
+# nothing where a number is wanted.
+complete_words() {
+    bash -c 'source "$1" && shift && COMP_WORDS=("$@") && COMP_CWORD=$(($# - 1)) && _generatore_zorlanda &&
+        echo "${COMPREPLY[*]}"' completion "$completion" generatore_zorlanda "$@"
+}
+offered=$(complete_words "" | tr ' ' '\n' | sort)
+named=$({ grep -oE -- '--[a-z]+(-[a-z]+)*' <<< "$usage"; echo --help; echo --version; } | sort -u)
+[ "$offered" = "$named" ] || fail "the completion offers $(echo $offered); --help names $(echo $named)"
+while IFS='|' read -r line expected; do
+    read -ra words <<< "$line"
+    [ "${words[-1]}" = "''" ] && words[-1]=
+    got=$(complete_words "${words[@]}")
+    [ "$got" = "$expected" ] || fail "completing \"$line\" offers \"$got\", not \"$expected\""
+done << 'CASES'
+--par|--paralleli
+--ver|--verifica --version
+--verifica --r|--ripara
+--verifica --v|--version
+--paralleli ''|
+--intervalli 3 --fino-a ''|
+--conta 5 ''|
+--conta 5 9 --per|--per-intervallo
+CASES
+complete=$(bash -c 'source "$1" && complete -p generatore_zorlanda' completion "$completion" 2>&1)
+[ "$complete" = "complete -F _generatore_zorlanda generatore_zorlanda" ] || fail "complete -p says \"$complete\""
 
 # The desktop entry is valid, without even a hint, and names what is installed.
 report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "desktop-file-validate: $report"
@@ -83,7 +134,7 @@ report=$("$job_script" "$folder" 2>&1)
 status=$?
 [ "$status" -eq 2 ] && [[ $report == "Uso: "* ]] || fail "the job script without a goal: status $status, \"$report\""
 [[ $page == *generatore_zorlanda.sbatch* ]] || fail "the manual page does not name the job script"
-[[ $page == *cluster.md.gz* ]] && zcat "$guide" | grep -q '^# Su un cluster' ||
+[[ $page == *cluster.md.gz* && $page == *share/doc/generatore-zorlanda-batch* ]] && zcat "$guide" | grep -q '^# Su un cluster' ||
     fail "the guide to clusters is not installed where the manual page says"
 zcat "$folder_notes" | grep -q '^# La cartella di lavoro' || fail "the notes on the working folder are not installed"
 
@@ -96,5 +147,32 @@ left=$(find "$root" -type f)
 [ -d "$root/usr/bin" ] || fail "uninstalling removed the folder usr/bin"
 [ -z "$(find "$root" -type d -name '*zorlanda*')" ] || fail "uninstalling left $(find "$root" -type d -name '*zorlanda*')"
 
+# The batch alone: the command, its manual page, completion, job script and
+# guides, and nothing of the windows; started without arguments it names the
+# package that holds them.
+if ! output=$(DESTDIR=$batch_root cmake --install "$build" --prefix /usr --component batch 2>&1); then
+    echo "FAIL: cmake --install --component batch: $output" >&2
+    exit 1
+fi
+# The list of what was installed goes where make install-batch moves it.
+mv -f "$build/install_manifest_batch.txt" "$build/install_manifest.txt"
+for file in bin/generatore_zorlanda share/man/man1/generatore_zorlanda.1.gz \
+    share/bash-completion/completions/generatore_zorlanda share/generatore-zorlanda/generatore_zorlanda.sbatch \
+    share/doc/generatore-zorlanda-batch/cluster.md.gz share/doc/generatore-zorlanda-batch/copyright; do
+    [ -f "$batch_root/usr/$file" ] || fail "the batch alone lacks $file"
+done
+windows=$(cd "$batch_root" && find . -path '*libexec*' -o -path '*applications*' -o -path '*icons*' -o -name '*finestre*')
+[ -z "$windows" ] || fail "the batch alone holds window files: $windows"
+answer=$("$batch_root/usr/bin/generatore_zorlanda" --version) || fail "the batch alone, --version: exit status $?"
+[ "$answer" = "Generatore Zorlanda $version" ] || fail "the batch alone, --version says \"$answer\""
+report=$(cd "$empty" && "$batch_root/usr/bin/generatore_zorlanda" 2>&1)
+status=$?
+expected="generatore_zorlanda: per aprire la finestra va installato il pacchetto generatore-zorlanda; senza finestra, --help dice come usarlo"
+[ "$status" -eq 1 ] && [ "$report" = "$expected" ] || fail "the batch alone without arguments: status $status, \"$report\""
+[ -z "$(ls -A "$empty")" ] || fail "the batch alone without arguments left files: $(ls -A "$empty")"
+DESTDIR=$batch_root "$scripts/uninstall.sh" "$build" || fail "uninstall.sh after the batch alone: exit status $?"
+left=$(find "$batch_root" -type f)
+[ -z "$left" ] || fail "uninstalling the batch alone left files behind: $left"
+
 [ "$failures" -eq 0 ] || exit 1
-echo "The installed program, desktop entry, icons, manual page, job script and guide check out, and uninstall removes them."
+echo "The installed program, desktop entry, icons, manual page, completion, job script and guide check out, as does the batch alone, and uninstall removes them."
