@@ -32,8 +32,8 @@ bool displayAvailable()
 void sayNoWindow(const std::string& why)
 {
     std::fprintf(stderr,
-                 "%s: impossibile aprire la finestra, %s; avviarlo in una sessione grafica o con DISPLAY su un "
-                 "display raggiungibile (per esempio con ssh -X), oppure senza finestra con --intervalli N\n",
+                 "%s: impossibile aprire la finestra, %s; avviarlo in una sessione grafica o con DISPLAY su uno "
+                 "schermo raggiungibile (per esempio con ssh -X), oppure senza finestra con --intervalli N\n",
                  program.c_str(), why.c_str());
 }
 
@@ -42,7 +42,7 @@ std::string whyTheWindowSystemFailed()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray display = qgetenv("DISPLAY");
     if ((platform.isEmpty() || platform == "xcb") && !display.isEmpty())
-        return "il display \"" + display.toStdString() + "\" non risponde";
+        return "lo schermo \"" + display.toStdString() + "\" non risponde";
     if (!platform.isEmpty())
         return "la piattaforma \"" + platform.toStdString() + "\" di QT_QPA_PLATFORM non si avvia";
     return "il sistema delle finestre non si avvia";
@@ -66,7 +66,7 @@ int StartWindowProgram(int argc, char* argv[])
 {
     program = std::filesystem::path(argv[0]).filename().string();
     if (!displayAvailable()) {
-        sayNoWindow("nessun display (né DISPLAY né WAYLAND_DISPLAY è impostato)");
+        sayNoWindow("nessuno schermo (né DISPLAY né WAYLAND_DISPLAY è impostato)");
         return 1;
     }
     ProvideRuntimeFolder();

@@ -50,7 +50,7 @@ started_bare() {
 }
 missing_windows="generatore_zorlanda: per aprire la finestra va installato il pacchetto generatore-zorlanda; senza finestra, --help dice come usarlo
 status 1"
-no_display="generatore_zorlanda: impossibile aprire la finestra, nessun display"
+no_display="generatore_zorlanda: impossibile aprire la finestra, nessuno schermo"
 
 # The batch alone.
 root=$(new_root batch)

@@ -45,7 +45,7 @@ usage=$("$program" --help) || fail "--help: exit status $?"
 # window opens where there is no display.
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1)
 status=$?
-[ "$status" -eq 1 ] && [[ $report == "generatore_zorlanda: impossibile aprire la finestra, nessun display"* ]] ||
+[ "$status" -eq 1 ] && [[ $report == "generatore_zorlanda: impossibile aprire la finestra, nessuno schermo"* ]] ||
     fail "without arguments and without a display: status $status, \"$report\""
 # A window program that cannot be started is named, with the reason.
 window_program=$root/usr/libexec/generatore-zorlanda/generatore_zorlanda_finestre

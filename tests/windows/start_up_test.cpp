@@ -35,15 +35,15 @@ Ended StartWith(const std::string& settings)
 
 TEST(StartUp, WithoutAWindowSystemSaysWhyInOneItalianLine)
 {
-    const std::string remedy = "; avviarlo in una sessione grafica o con DISPLAY su un display raggiungibile (per "
+    const std::string remedy = "; avviarlo in una sessione grafica o con DISPLAY su uno schermo raggiungibile (per "
                                "esempio con ssh -X), oppure senza finestra con --intervalli N\n";
     const struct {
         const char* settings;
         const char* why;
     } cases[] = {
-        {"", "nessun display (né DISPLAY né WAYLAND_DISPLAY è impostato)"},
-        {"DISPLAY=:999", "il display \":999\" non risponde"},
-        {"DISPLAY=:999 QT_QPA_PLATFORM=xcb", "il display \":999\" non risponde"},
+        {"", "nessuno schermo (né DISPLAY né WAYLAND_DISPLAY è impostato)"},
+        {"DISPLAY=:999", "lo schermo \":999\" non risponde"},
+        {"DISPLAY=:999 QT_QPA_PLATFORM=xcb", "lo schermo \":999\" non risponde"},
         {"WAYLAND_DISPLAY=wayland-999", "il sistema delle finestre non si avvia"},
         {"DISPLAY=:999 QT_QPA_PLATFORM=nessuna", "la piattaforma \"nessuna\" di QT_QPA_PLATFORM non si avvia"},
     };
