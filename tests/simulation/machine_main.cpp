@@ -35,6 +35,11 @@ sigset_t Unblocked;
 {
     sigprocmask(SIG_SETMASK, &Unblocked, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A group of its own, as a shell gives each job: in the machine's group,
+    // which has no parent in its session, the end of any other program
+    // while this one is stopped would send it SIGHUP, as to the stopped
+    // jobs of a shell that has gone.
+    setpgid(0, 0);
     const int nothing = open("/dev/null", O_RDONLY);
     if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(output[0], STDOUT_FILENO) < 0 ||
         dup2(output[1], STDERR_FILENO) < 0)
