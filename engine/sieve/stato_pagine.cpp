@@ -1,31 +1,38 @@
 #include "sieve/stato_pagine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 
 namespace {
 
-// n mod p on 32-bit pieces: three, three and two digits of the low limb
-// after the high one, so no step leaves the range while p * 1000 fits.
+// n mod p in one step: the limbs' value fits 64 bits, and a single division
+// costs less than one per piece of the limbs.
 int RemainderOf(numero n, int p)
 {
-    assert(p <= INT_MAX / 1000 && "a prime this large lies beyond any page the engine sieves");
-    int r = n.high % p;
-    r = (r * 1000 + n.low / 100000) % p;
-    r = (r * 1000 + n.low / 100 % 1000) % p;
-    return (r * 100 + n.low % 100) % p;
+    return static_cast<int>(n.toUnsigned() % static_cast<std::uint32_t>(p));
 }
 
 }  // namespace
 
+StatoPagine::StatoPagine(numero horizon, const PrimiLontani* far)
+    : Far(far), Bounded(true), Horizon(horizon.toUnsigned())
+{
+}
+
 void StatoPagine::StartPage(const _myElement* primes, numero start, int span)
 {
-    if (!Carries || primes != Primes || !(start == Following))
+    if (!Carries || primes != Primes || !(start - numero(1) == PreviousEnd))
         Restart(primes, start);
     else
         Pattern.NextPage();
     Start = start;
     Span = span;
+    if (Bounded) {
+        const std::uint64_t first = Start.toUnsigned();
+        assert(first <= Horizon && "no page starts past the horizon");
+        HorizonOffset = static_cast<int>(std::min<std::uint64_t>(Horizon - first, INT_MAX));
+    }
     if (Pattern.Copies(Start)) {
         Pattern.CopyOnto(Struck);
     } else {
@@ -39,10 +46,14 @@ void StatoPagine::StartPage(const _myElement* primes, numero start, int span)
 
 bool StatoPagine::JoinPrimes(numero bound)
 {
-    for (;;) {
+    while (!ListDone) {
         const _myElement* next = LastJoined == nullptr ? Primes : LastJoined->Next;
-        if (next == nullptr)
-            return false;
+        if (next == nullptr || (Far != nullptr && next->Value > numero(static_cast<int>(PrimiLontani::From)))) {
+            if (Far == nullptr)
+                return false;
+            ListDone = true;
+            break;
+        }
         if (!(next->Value < bound))
             return true;
         LastJoined = next;
@@ -58,6 +69,19 @@ bool StatoPagine::JoinPrimes(numero bound)
         }
         Strike(prime, FirstMultiple(prime));
     }
+    return JoinFarPrimes(bound);
+}
+
+bool StatoPagine::JoinFarPrimes(numero bound)
+{
+    const std::uint64_t below = bound.toUnsigned();
+    while (FarNext.More()) {
+        if (FarNext.Peek() >= below)
+            return true;
+        const int prime = static_cast<int>(FarNext.Next());
+        Strike(prime, FirstMultiple(prime));
+    }
+    return false;
 }
 
 void StatoPagine::FinishPage()
@@ -65,7 +89,7 @@ void StatoPagine::FinishPage()
     // Offsets were kept from the end of this page; they count from the next
     // page's start only if that page follows this one and is whole.
     Carries = Span == PageSize;
-    Following = Start + numero(Span);
+    PreviousEnd = Start + numero(Span - 1);
     Buckets.NextPage();
 }
 
@@ -74,6 +98,8 @@ void StatoPagine::Restart(const _myElement* primes, numero start)
     Primes = primes;
     LastJoined = nullptr;
     Joined = 0;
+    ListDone = false;
+    FarNext = Far != nullptr ? PrimiLontani::Lettore(*Far) : PrimiLontani::Lettore();
     Pattern.Restart(static_cast<std::uint32_t>(RemainderOf(start, static_cast<int>(SchemaPrimi::Period))));
     Small.Clear();
     Buckets.Clear();
@@ -105,6 +131,6 @@ void StatoPagine::Strike(int prime, int offset)
     offset = StrikeOnPage(prime, offset);
     if (prime < PageSize)
         Small.Add(prime, offset - Span);
-    else
+    else if (!Bounded || offset <= HorizonOffset)
         Buckets.Add(prime, offset);
 }
