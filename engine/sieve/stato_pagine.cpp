@@ -16,7 +16,7 @@ int RemainderOf(numero n, int p)
 }  // namespace
 
 StatoPagine::StatoPagine(numero horizon, const PrimiLontani* far)
-    : Far(far), Bounded(true), Horizon(horizon.toUnsigned())
+    : Far(far), Horizon(horizon.toUnsigned())
 {
 }
 
@@ -28,7 +28,7 @@ void StatoPagine::StartPage(const _myElement* primes, numero start, int span)
         Pattern.NextPage();
     Start = start;
     Span = span;
-    if (Bounded) {
+    if (Horizon != Unbounded) {
         const std::uint64_t first = Start.toUnsigned();
         assert(first <= Horizon && "no page starts past the horizon");
         HorizonOffset = static_cast<int>(std::min<std::uint64_t>(Horizon - first, INT_MAX));
@@ -41,7 +41,7 @@ void StatoPagine::StartPage(const _myElement* primes, numero start, int span)
             StrikeOnPage(static_cast<int>(prime), FirstMultiple(static_cast<int>(prime)));
     }
     Small.StrikePage(Struck, Span);
-    Buckets.StrikePage(Struck);
+    Buckets.StrikePage(Struck, HorizonOffset);
 }
 
 bool StatoPagine::JoinPrimes(numero bound)
@@ -72,16 +72,61 @@ bool StatoPagine::JoinPrimes(numero bound)
     return JoinFarPrimes(bound);
 }
 
+// Millions of far primes join on a run's first page, most of them to find
+// their next multiple past the run's last page: each costs a remainder, a
+// strike at most and a comparison. The page lies past all of them, whose
+// first multiple on it is then never the prime itself.
 bool StatoPagine::JoinFarPrimes(numero bound)
 {
     const std::uint64_t below = bound.toUnsigned();
-    while (FarNext.More()) {
-        if (FarNext.Peek() >= below)
-            return true;
-        const int prime = static_cast<int>(FarNext.Next());
-        Strike(prime, FirstMultiple(prime));
+    const std::uint64_t start = Start.toUnsigned();
+    assert(start > PrimiLontani::From && "far primes join on pages past the first million's primes' squares");
+    const auto span = static_cast<std::uint32_t>(Span);
+    const auto reach = static_cast<std::uint32_t>(HorizonOffset);
+    const auto startAsDouble = static_cast<double>(start);
+    // A block at a time, so that the quotients are divided two at once; an
+    // odd block's last pair divides by a prime left from before, or by none.
+    constexpr std::size_t Block = 256;
+    // Two quotients at once, as one instruction divides them where the
+    // processor has one.
+    using Pair = double __attribute__((vector_size(16)));
+    std::array<std::int32_t, Block> primes{};
+    std::array<double, Block> quotients{};
+    // Read in a local, which the strikes' stores cannot alias.
+    PrimiLontani::Lettore next = FarNext;
+    for (;;) {
+        std::size_t count = 0;
+        while (count < Block && next.More() && next.Peek() < below)
+            primes[count++] = static_cast<std::int32_t>(next.Next());
+        for (std::size_t i = 0; i < count; i += 2) {
+            const Pair divided = Pair{startAsDouble, startAsDouble} /
+                                 Pair{static_cast<double>(primes[i]), static_cast<double>(primes[i + 1])};
+            quotients[i] = divided[0];
+            quotients[i + 1] = divided[1];
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            // Start is below 2^54 and the prime above 10^6: the quotient
+            // through doubles is off by one at most, and the remainder is
+            // put right by one step.
+            const std::int64_t prime = primes[i];
+            std::int64_t r = static_cast<std::int64_t>(start) - static_cast<std::int64_t>(quotients[i]) * prime;
+            if (r < 0)
+                r += prime;
+            else if (r >= prime)
+                r -= prime;
+            auto offset = static_cast<std::uint32_t>(r == 0 ? 0 : prime - r);
+            if (offset < span) {
+                Struck[offset] = true;
+                offset += static_cast<std::uint32_t>(prime);
+            }
+            if (offset <= reach)
+                Buckets.Add(static_cast<int>(prime), static_cast<int>(offset), HorizonOffset);
+        }
+        if (count < Block) {
+            FarNext = next;
+            return next.More();
+        }
     }
-    return false;
 }
 
 void StatoPagine::FinishPage()
@@ -131,6 +176,6 @@ void StatoPagine::Strike(int prime, int offset)
     offset = StrikeOnPage(prime, offset);
     if (prime < PageSize)
         Small.Add(prime, offset - Span);
-    else if (!Bounded || offset <= HorizonOffset)
-        Buckets.Add(prime, offset);
+    else
+        Buckets.Add(prime, offset, HorizonOffset);
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,9 +98,9 @@ private:
     bool ListDone = false;
     // The last page's end, and how far past the page's start it lies,
     // within an int.
-    bool Bounded = false;
-    std::uint64_t Horizon = 0;
-    int HorizonOffset = 0;
+    static constexpr std::uint64_t Unbounded = UINT64_MAX;
+    std::uint64_t Horizon = Unbounded;
+    int HorizonOffset = INT_MAX;
     std::size_t Joined = 0;
     SchemaPrimi Pattern;
     PrimiPiccoli Small;
