@@ -85,7 +85,7 @@ bool StatoPagine::JoinFarPrimes(numero bound)
     const auto reach = static_cast<std::uint32_t>(HorizonOffset);
     const auto startAsDouble = static_cast<double>(start);
     // A block at a time, so that the quotients are divided two at once; an
-    // odd block's last pair divides by a prime left from before, or by none.
+    // odd block's last pair divides by 1 for none.
     constexpr std::size_t Block = 256;
     // Two quotients at once, as one instruction divides them where the
     // processor has one.
@@ -98,6 +98,8 @@ bool StatoPagine::JoinFarPrimes(numero bound)
         std::size_t count = 0;
         while (count < Block && next.More() && next.Peek() < below)
             primes[count++] = static_cast<std::int32_t>(next.Next());
+        if (count % 2 == 1)
+            primes[count] = 1;
         for (std::size_t i = 0; i < count; i += 2) {
             const Pair divided = Pair{startAsDouble, startAsDouble} /
                                  Pair{static_cast<double>(primes[i]), static_cast<double>(primes[i + 1])};
