@@ -89,7 +89,7 @@ bool StatoPagine::JoinFarPrimes(numero bound)
     constexpr std::size_t Block = 256;
     // Two quotients at once, as one instruction divides them where the
     // processor has one.
-    using Pair = double __attribute__((vector_size(16)));
+    using Coppia = double __attribute__((vector_size(16)));
     std::array<std::int32_t, Block> primes{};
     std::array<double, Block> quotients{};
     // Read in a local, which the strikes' stores cannot alias.
@@ -101,8 +101,8 @@ bool StatoPagine::JoinFarPrimes(numero bound)
         if (count % 2 == 1)
             primes[count] = 1;
         for (std::size_t i = 0; i < count; i += 2) {
-            const Pair divided = Pair{startAsDouble, startAsDouble} /
-                                 Pair{static_cast<double>(primes[i]), static_cast<double>(primes[i + 1])};
+            const Coppia divided = Coppia{startAsDouble, startAsDouble} /
+                                   Coppia{static_cast<double>(primes[i]), static_cast<double>(primes[i + 1])};
             quotients[i] = divided[0];
             quotients[i + 1] = divided[1];
         }
