@@ -94,9 +94,10 @@ void Setaccio::Start(std::uint64_t first, std::uint64_t last, bool primes)
     Primes = primes;
     const std::uint64_t root = SquareRoot(last);
     // Twice as far as asked, so that the rising markers of a check find
-    // them again only now and then.
+    // them again only now and then, but no further than a run's reach.
+    const std::uint64_t top = SquareRoot(LastSievableMarker().toUnsigned() + Reach);
     if (root > SmallPrimesUpTo)
-        FindSmallPrimes(std::max(root, 2 * SmallPrimesUpTo));
+        FindSmallPrimes(std::max(root, std::min(2 * SmallPrimesUpTo, top)));
     Striking = static_cast<std::size_t>(std::upper_bound(SmallPrimes.begin(), SmallPrimes.end(), root) -
                                         SmallPrimes.begin());
     Restart();
@@ -104,26 +105,31 @@ void Setaccio::Start(std::uint64_t first, std::uint64_t last, bool primes)
 
 void Setaccio::FindSmallPrimes(std::uint64_t upTo)
 {
-    std::vector<unsigned char> struck(upTo + 1, 0);
+    // A bit per odd number: up to 10^8, 6 MB.
+    std::vector<bool> struck(upTo / 2 + 1, false);
     SmallPrimes.clear();
-    for (std::uint64_t n = 2; n <= upTo; ++n) {
-        if (struck[n])
+    if (upTo >= 2)
+        SmallPrimes.push_back(2);
+    for (std::uint64_t n = 3; n <= upTo; n += 2) {
+        if (struck[n / 2])
             continue;
         SmallPrimes.push_back(static_cast<std::uint32_t>(n));
-        for (std::uint64_t multiple = n * n; multiple <= upTo; multiple += n)
-            struck[multiple] = 1;
+        for (std::uint64_t multiple = n * n; multiple <= upTo; multiple += 2 * n)
+            struck[multiple / 2] = true;
     }
     SmallPrimesUpTo = upTo;
 }
 
 void Setaccio::Restart()
 {
-    NextMultiple.resize(Striking);
+    Strikes.clear();
     for (std::size_t i = 0; i < Striking; ++i) {
         const std::uint64_t p = SmallPrimes[i];
         // A prime's own place is not struck: below its square, its smaller
         // multiples are struck by smaller primes.
-        NextMultiple[i] = std::max(p * p, (First + p - 1) / p * p);
+        const std::uint64_t next = std::max(p * p, (First + p - 1) / p * p);
+        if (next <= Last)
+            Strikes.push_back({p, next});
     }
     SegmentStart = First;
     Written = 0;
@@ -146,12 +152,11 @@ std::string_view Setaccio::Next()
 void Setaccio::SieveSegment(std::uint64_t start, std::uint64_t end)
 {
     std::fill(Struck.begin(), Struck.end(), 0);
-    for (std::size_t i = 0; i < Striking; ++i) {
-        const std::uint64_t p = SmallPrimes[i];
-        std::uint64_t multiple = NextMultiple[i];
-        for (; multiple <= end; multiple += p)
+    for (Colpo& strike : Strikes) {
+        std::uint64_t multiple = strike.Next;
+        for (; multiple <= end; multiple += strike.Prime)
             Struck[multiple - start] = 1;
-        NextMultiple[i] = multiple;
+        strike.Next = multiple;
     }
 }
 

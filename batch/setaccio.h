@@ -37,9 +37,15 @@ private:
     std::vector<std::uint32_t> SmallPrimes;
     std::uint64_t SmallPrimesUpTo = 0;
     // The primes that strike this file: those up to the root of its last
-    // number, each with its next multiple still to strike.
+    // number.
     std::size_t Striking = 0;
-    std::vector<std::uint64_t> NextMultiple;
+    // Those of them with a multiple in the file, each with its next multiple
+    // still to strike: far out, most of the millions of primes have none.
+    struct Colpo {
+        std::uint64_t Prime;
+        std::uint64_t Next;
+    };
+    std::vector<Colpo> Strikes;
     // A byte per number of the segment, 1 when struck.
     std::vector<unsigned char> Struck;
     std::vector<char> Text;

@@ -1,5 +1,6 @@
 #include "byte_map_sieve.h"
 #include "run/crivello.h"
+#include "run/far_primes.h"
 #include "setaccio.h"
 #include "sizes/sizes.h"
 #include "temporary_folder.h"
@@ -19,6 +20,8 @@
 #include <iomanip>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -76,9 +79,27 @@ double CpuOnOwnThread(Work work)
     return used;
 }
 
-void OneRun()
+// The claims of runs in the current folder. Each benchmark opens its own:
+// WorkerEntry's are those of the folder the process's first run found, which
+// an earlier benchmark has removed.
+struct ClaimsHere {
+    std::unique_ptr<SistemaFile> Files;
+    std::unique_ptr<Prenotazioni> Claims;
+};
+
+ClaimsHere OpenClaimsHere()
 {
-    WorkerEntry(nullptr);
+    ClaimsHere here;
+    if (!OpenFolder(".", here.Files).ok())
+        throw std::runtime_error("the benchmark's folder does not open");
+    here.Claims = std::make_unique<Prenotazioni>(*here.Files);
+    return here;
+}
+
+void OneRun(Prenotazioni& claims)
+{
+    Crivello engine(claims);
+    engine.Run();
 }
 
 std::string Bytes(const std::filesystem::path& path)
@@ -127,12 +148,14 @@ void RunAgainstByteMap(benchmark::State& state)
     const std::uint64_t marker = Marker(state);
     TemporaryFolder runFolder("bench-run");
     Prepare(marker);
-    CpuOnOwnThread(OneRun);
+    ClaimsHere here = OpenClaimsHere();
+    const auto oneRun = [&] { OneRun(*here.Claims); };
+    CpuOnOwnThread(oneRun);
     std::vector<double> runs;
     std::vector<double> ratios;
     for (auto _ : state) {
         std::ofstream("ultimo.txt") << marker;
-        const double run = CpuOnOwnThread(OneRun);
+        const double run = CpuOnOwnThread(oneRun);
         state.PauseTiming();
         TemporaryFolder mapFolder("bench-map");
         const double map = CpuOnOwnThread([&] { ByteMapRun(marker); });
@@ -165,6 +188,52 @@ void AllMarkers(benchmark::internal::Benchmark* b)
 
 BENCHMARK(RunAgainstByteMap)->Apply(AllMarkers)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A run's CPU time far out against near 10^9, every marker's runs in one
+// process as a batch's are: the far primes are made by the first run that
+// needs them, which is not counted, and shared by the others. Goal: at most
+// twice the time near 10^9 at every marker. Also the bytes the process's far
+// primes take once a run at the marker has had them. Time: the run's CPU
+// time.
+void FarRuns(benchmark::State& state)
+{
+    static double nearTenToTheNine = 0;
+    const std::uint64_t marker = Marker(state);
+    TemporaryFolder runFolder("bench-run");
+    Prepare(marker);
+    ClaimsHere here = OpenClaimsHere();
+    const auto oneRun = [&] { OneRun(*here.Claims); };
+    CpuOnOwnThread(oneRun);
+    std::vector<double> runs;
+    for (auto _ : state) {
+        std::ofstream("ultimo.txt") << marker;
+        const double run = CpuOnOwnThread(oneRun);
+        state.SetIterationTime(run);
+        runs.push_back(run);
+    }
+    const double middle = Median(runs);
+    if (nearTenToTheNine == 0)
+        nearTenToTheNine = middle;
+    // Asking for none gives the table as it stands.
+    const double farMB = static_cast<double>(FarPrimesUpTo(0, nullptr)->Bytes()) / 1e6;
+    state.counters["run_ms"] = middle * 1e3;
+    state.counters["over_1e9"] = middle / nearTenToTheNine;
+    state.counters["far_primes_MB"] = farMB;
+    summary.push_back("a run's CPU time at marker " + std::to_string(marker) + ": median " + Fixed(middle * 1e3, 1) +
+                      " ms, " + Fixed(middle / nearTenToTheNine, 2) + " times that near 10^9 (" +
+                      std::to_string(runs.size()) + " runs); the far primes take " + Fixed(farMB, 1) + " MB");
+}
+// Near 10^9 first: the others count against it. Each run claims the
+// interval after the last one's, so the runs near the top start a hundred
+// intervals below it.
+BENCHMARK(FarRuns)
+    ->Arg(1000000000)
+    ->Arg(1000000000000)
+    ->Arg(100000000000000)
+    ->Arg(9999999900000000)
+    ->Iterations(25)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Hands `take` each block of bytes that the folder check's sieve gives for
 // the files of the interval after the marker.
 template <class Take>
@@ -194,6 +263,7 @@ void CheckSieveAgainstRun(benchmark::State& state)
     const std::uint64_t marker = Marker(state);
     TemporaryFolder runFolder("bench-check-sieve");
     Prepare(marker);
+    ClaimsHere here = OpenClaimsHere();
     Setaccio sieve;
     std::string bytes;
     CpuOnOwnThread([&] { PullCheckSieve(sieve, marker, [&](std::string_view block) { bytes += block; }); });
@@ -207,7 +277,7 @@ void CheckSieveAgainstRun(benchmark::State& state)
         benchmark::DoNotOptimize(size);
         state.PauseTiming();
         std::ofstream("ultimo.txt") << marker;
-        const double run = CpuOnOwnThread(OneRun);
+        const double run = CpuOnOwnThread([&] { OneRun(*here.Claims); });
         const std::string written = marker == 0 ? Bytes("numeriPrimi0.txt") + Bytes("Zorlanda0.txt")
                                                 : Bytes("Zorlanda" + std::to_string(marker + 1) + ".txt");
         if (ratios.empty() && bytes != written) {
@@ -234,6 +304,14 @@ void CheckSieveAgainstRun(benchmark::State& state)
                       " pairs)");
 }
 BENCHMARK(CheckSieveAgainstRun)->Apply(AllMarkers)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Far out, where the check's sieve finds millions of small primes, most with
+// no multiple in the file.
+BENCHMARK(CheckSieveAgainstRun)
+    ->Arg(100000000000000)
+    ->Arg(9999999900000000)
+    ->Iterations(25)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of a process that makes one run and nothing else.
 // Time: that process's CPU time.
@@ -264,6 +342,13 @@ void PeakMemoryOfOneRun(benchmark::State& state)
     }
 }
 BENCHMARK(PeakMemoryOfOneRun)->Apply(AllMarkers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Far out, where a process makes its far primes.
+BENCHMARK(PeakMemoryOfOneRun)
+    ->Arg(100000000000000)
+    ->Arg(9999999900000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 double WallSeconds(auto work)
 {
@@ -314,9 +399,10 @@ void TwoRunsAtOnce(benchmark::State& state)
     const std::uint64_t marker = Marker(state);
     TemporaryFolder folder("bench-streams", "/dev/shm");
     Prepare(marker);
-    TwoStreamsAtOnce(state, "two streams of runs", [](int) {
+    ClaimsHere here = OpenClaimsHere();
+    TwoStreamsAtOnce(state, "two streams of runs", [&](int) {
         for (int run = 0; run < RunsInAStream; ++run)
-            OneRun();
+            OneRun(*here.Claims);
     }, [&] { std::ofstream("ultimo.txt") << marker; });
 }
 // The streams' sixteen intervals near the top stay within the sieve's range.
@@ -341,7 +427,7 @@ BENCHMARK(TwoByteMapsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->U
 int main(int argc, char** argv)
 {
     if (argc == 2 && argv[1] == oneRunFlag) {
-        std::thread(OneRun).join();
+        std::thread(WorkerEntry, nullptr).join();
         std::ifstream status("/proc/self/status");
         for (std::string field; status >> field;) {
             if (field == "VmHWM:") {

@@ -1,6 +1,5 @@
 #include "numero.h"
 
-#include <cassert>
 #include <iostream>
 
 namespace {
@@ -24,14 +23,15 @@ numero numero::squareRoot() const
         std::cout << "Errore: radice di un numero negativo." << std::endl;
         return numero(1);
     }
-    assert(!(*this > numero(10000000, 0)) && "squareRoot: operand above 10^15");
     if (*this == numero(0) || *this == numero(1))
         return *this;
-    // Bit by bit from the top: the root of 10^15 is below 2^25.
+    // Bit by bit from the top: every value is below 10^16, its root below
+    // 10^8 and 2^27. A candidate of 10^8 or more squares past the type.
     int root = 0;
-    for (int bit = 1 << 24; bit != 0; bit >>= 1) {
-        if (squareOf(root | bit) <= *this)
-            root |= bit;
+    for (int bit = 1 << 26; bit != 0; bit >>= 1) {
+        const int candidate = root | bit;
+        if (candidate < LimbBase && squareOf(candidate) <= *this)
+            root = candidate;
     }
     return numero(root);
 }

@@ -141,7 +141,11 @@ Esito Prenotazioni::FirstFree(const Intervallo& from, const RichiesteInCorso* re
     numero high = low;
     for (numero step = 1; taken && high < end; step = step * numero(2)) {
         low = high;
-        high = std::min(low + Intervals(step), end);
+        // Compared in intervals: a step's numbers past the end could leave
+        // the number type.
+        numero remainder;
+        const numero left = (end - low).divide(numero(IntervalSize), remainder);
+        high = step < left ? low + Intervals(step) : end;
         if (const Esito looked = look(high); !looked.ok())
             return looked;
     }

@@ -1,8 +1,10 @@
 #include "run/crivello.h"
 
+#include "run/far_primes.h"
 #include "run/posto_esecuzione.h"
 #include "sizes/sizes.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -58,6 +60,7 @@ bool Crivello::ClaimAndSieve(FileNuovo& file)
     Esito status = PrimesReady ? Esito() : Bootstrap();
     // The bootstrap has done the first interval.
     if (status.ok() && !(LastClaimed == numero(0))) {
+        TakeFarPrimes();
         _myElement* first = nullptr;
         _myElement* last = nullptr;
         SieveInterval(first, last);
@@ -124,7 +127,9 @@ Esito Crivello::Bootstrap()
         // while it computes the first million: the primes are then computed
         // here, and stored whole unless a run holds the first million and
         // stores them itself.
-        const numero needed = (LastClaimed + numero(RunReach)).squareRoot();
+        // Past the list's reach, the far primes sieve.
+        const numero needed =
+            std::min((LastClaimed + numero(RunReach)).squareRoot(), numero(static_cast<int>(PrimiLontani::From)));
         if (!PrimesCover(needed)) {
             FreeList(Primes);
             Primes = PrimesTail = nullptr;
@@ -144,8 +149,16 @@ Esito Crivello::Bootstrap()
     return written;
 }
 
+void Crivello::TakeFarPrimes()
+{
+    const numero root = (LastClaimed + numero(RunReach)).squareRoot();
+    if (root > numero(static_cast<int>(PrimiLontani::From)))
+        Far = FarPrimesUpTo(static_cast<std::uint32_t>(root.toInt()), Primes);
+}
+
 void Crivello::ReleaseLists()
 {
+    Far.reset();
     FreeList(Primes, PrimesTail);
     FreeList(NonPrimes, NonPrimesTail);
     Primes = PrimesTail = NonPrimes = NonPrimesTail = nullptr;

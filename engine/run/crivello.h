@@ -5,8 +5,10 @@
 #include "lists/element.h"
 #include "numero.h"
 #include "run/proprietario.h"
+#include "sieve/primi_lontani.h"
 #include "sizes/sizes.h"
 
+#include <memory>
 #include <string>
 
 // The engine of one worker run: claims an interval through the working
@@ -19,6 +21,9 @@ public:
     _myElement* PrimesTail = nullptr;
     _myElement* NonPrimes = nullptr;
     _myElement* NonPrimesTail = nullptr;
+    // The primes past the list's, for an interval beyond its reach: the
+    // process's table, as long as the run needed when it got it.
+    std::shared_ptr<const PrimiLontani> Far;
     numero LastClaimed;
     numero PageStart;
     numero PageEnd;
@@ -76,6 +81,9 @@ private:
     void SieveInterval(_myElement*& first, _myElement*& last);
     void ComputePrimes(numero limit, bool firstMillion);
     bool PrimesCover(numero limit) const;
+    // Takes the far primes up to the root of the run's reach, if the list
+    // falls short of it.
+    void TakeFarPrimes();
     bool IsComposite(numero value) const;
     void Complain(const std::string& text) const;
     void Unfinished(const Esito& failure) const;

@@ -17,9 +17,10 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
     // left out when it is not a non-prime (a marker off the thousands can
     // end a page on a prime).
     bool startIsNonPrime = IsComposite(LastClaimed);
-    // Where each prime strikes next, handed from page to page of this run.
-    StatoPagine sieve;
-    for (bool firstPage = true; firstPage || last == nullptr || last->Value < IntervalEnd; firstPage = false) {
+    // Where each prime strikes next, handed from page to page of this run,
+    // whose last page ends RunReach past its marker.
+    StatoPagine sieve(LastClaimed + numero(RunReach), Far.get());
+    for (bool firstPage = true;; firstPage = false) {
         Claimed.KeepAlive();
         if (!firstPage) {
             PageEnd.divide(numero(IntervalSize), Progress);
@@ -36,6 +37,10 @@ void Crivello::SieveInterval(_myElement*& first, _myElement*& last)
             lastSurvivor = lastSurvivor->Next;
         startIsNonPrime = lastSurvivor == nullptr || !(lastSurvivor->Value == PageEnd);
         FreeList(page, lastSurvivor);
+        // Moved on only for a page that follows: past the last interval's
+        // last page lies no number of the type.
+        if (last != nullptr && !(last->Value < IntervalEnd))
+            break;
         PageStart = PageEnd + numero(1);
         PageEnd = PageEnd + numero(PageSize);
     }
@@ -50,6 +55,19 @@ bool Crivello::IsComposite(numero value) const
         numero remainder;
         value.divide(prime->Value, remainder);
         if (remainder == numero(0))
+            return true;
+    }
+    if (Far == nullptr)
+        return false;
+    // A marker whose factors all lie past the list, as a product of two
+    // far primes.
+    const std::uint64_t n = value.toUnsigned();
+    const std::uint64_t bound = root.toUnsigned();
+    for (PrimiLontani::Lettore far(*Far); far.More();) {
+        const std::uint32_t prime = far.Next();
+        if (prime > bound)
+            break;
+        if (n % prime == 0)
             return true;
     }
     return false;

@@ -32,12 +32,14 @@ void SecchiPrimi::Clear()
     Current = 0;
 }
 
-void SecchiPrimi::Add(int prime, int offset)
+void SecchiPrimi::Add(int prime, int offset, int reach)
 {
+    if (offset > reach)
+        return;
     // The ring reaches as far as this prime's multiples will ever be filed.
-    const auto reach = static_cast<std::size_t>(std::max(offset, PageSize - 1 + prime) / PageSize);
-    if (reach >= Buckets.size())
-        GrowRing(reach + 1);
+    const auto pages = static_cast<std::size_t>(std::min(std::max(offset, PageSize - 1 + prime), reach) / PageSize);
+    if (pages >= Buckets.size())
+        GrowRing(pages + 1);
     Schedule(static_cast<std::uint32_t>(prime), static_cast<std::uint32_t>(offset));
 }
 
@@ -76,7 +78,7 @@ SecchiPrimi::Multiplo* SecchiPrimi::NewChunk(Multiplo* full)
 
 // Every prime is filed again at least a page ahead, so the ring does not
 // change on the way and is read once.
-void SecchiPrimi::StrikeBucket(std::array<bool, PageSize>& struck)
+void SecchiPrimi::StrikeBucket(std::array<bool, PageSize>& struck, std::uint32_t reach)
 {
     Multiplo** const ring = Buckets.data();
     const std::size_t mask = RingMask;
@@ -88,7 +90,10 @@ void SecchiPrimi::StrikeBucket(std::array<bool, PageSize>& struck)
         for (const Multiplo* m = chunk->Multiples.data(); m != stop; ++m) {
             struck[m->Offset] = true;
             const std::uint32_t next = m->Offset + m->Prime;
-            Put(ring[(current + next / PageLength) & mask], m->Prime, next % PageLength);
+            // Past the reach, a prime would hold a chunk of a bucket of its
+            // own far ahead for nothing.
+            if (next <= reach)
+                Put(ring[(current + next / PageLength) & mask], m->Prime, next % PageLength);
         }
         Pezzo* done = chunk;
         chunk = chunk->Next;

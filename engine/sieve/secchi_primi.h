@@ -21,14 +21,15 @@ public:
     // Empties every bucket; the current page becomes the ring's first.
     void Clear();
     // Files the prime at its multiple this far from the current page's
-    // start, past the current page's end.
-    void Add(int prime, int offset);
+    // start, past the current page's end. No multiple past `reach` from the
+    // current page's start is filed, now or later: no page lies there.
+    void Add(int prime, int offset, int reach);
     // Strikes the multiples waiting for the current page and files each prime
-    // again at its next multiple.
-    void StrikePage(std::array<bool, PageSize>& struck)
+    // again at its next multiple, up to `reach`.
+    void StrikePage(std::array<bool, PageSize>& struck, int reach)
     {
         if (!Buckets.empty())
-            StrikeBucket(struck);
+            StrikeBucket(struck, static_cast<std::uint32_t>(reach));
     }
     void NextPage() { Current = (Current + 1) & RingMask; }
 
@@ -53,7 +54,7 @@ private:
     void Put(Multiplo*& bucket, std::uint32_t prime, std::uint32_t offset);
     Multiplo* NewChunk(Multiplo* full);
     static Pezzo* ChunkOf(Multiplo* end);
-    void StrikeBucket(std::array<bool, PageSize>& struck);
+    void StrikeBucket(std::array<bool, PageSize>& struck, std::uint32_t reach);
     void GrowRing(std::size_t pages);
 
     // Ring of buckets: the bucket at (Current + k) & RingMask holds the

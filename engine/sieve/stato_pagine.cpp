@@ -1,31 +1,38 @@
 #include "sieve/stato_pagine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 
 namespace {
 
-// n mod p on 32-bit pieces: three, three and two digits of the low limb
-// after the high one, so no step leaves the range while p * 1000 fits.
+// n mod p in one step: the limbs' value fits 64 bits, and a single division
+// costs less than one per piece of the limbs.
 int RemainderOf(numero n, int p)
 {
-    assert(p <= INT_MAX / 1000 && "a prime this large lies beyond any page the engine sieves");
-    int r = n.high % p;
-    r = (r * 1000 + n.low / 100000) % p;
-    r = (r * 1000 + n.low / 100 % 1000) % p;
-    return (r * 100 + n.low % 100) % p;
+    return static_cast<int>(n.toUnsigned() % static_cast<std::uint32_t>(p));
 }
 
 }  // namespace
 
+StatoPagine::StatoPagine(numero horizon, const PrimiLontani* far)
+    : Far(far), Horizon(horizon.toUnsigned())
+{
+}
+
 void StatoPagine::StartPage(const _myElement* primes, numero start, int span)
 {
-    if (!Carries || primes != Primes || !(start == Following))
+    if (!Carries || primes != Primes || !(start - numero(1) == PreviousEnd))
         Restart(primes, start);
     else
         Pattern.NextPage();
     Start = start;
     Span = span;
+    if (Horizon != Unbounded) {
+        const std::uint64_t first = Start.toUnsigned();
+        assert(first <= Horizon && "no page starts past the horizon");
+        HorizonOffset = static_cast<int>(std::min<std::uint64_t>(Horizon - first, INT_MAX));
+    }
     if (Pattern.Copies(Start)) {
         Pattern.CopyOnto(Struck);
     } else {
@@ -34,15 +41,19 @@ void StatoPagine::StartPage(const _myElement* primes, numero start, int span)
             StrikeOnPage(static_cast<int>(prime), FirstMultiple(static_cast<int>(prime)));
     }
     Small.StrikePage(Struck, Span);
-    Buckets.StrikePage(Struck);
+    Buckets.StrikePage(Struck, HorizonOffset);
 }
 
 bool StatoPagine::JoinPrimes(numero bound)
 {
-    for (;;) {
+    while (!ListDone) {
         const _myElement* next = LastJoined == nullptr ? Primes : LastJoined->Next;
-        if (next == nullptr)
-            return false;
+        if (next == nullptr || (Far != nullptr && next->Value > numero(static_cast<int>(PrimiLontani::From)))) {
+            if (Far == nullptr)
+                return false;
+            ListDone = true;
+            break;
+        }
         if (!(next->Value < bound))
             return true;
         LastJoined = next;
@@ -58,6 +69,66 @@ bool StatoPagine::JoinPrimes(numero bound)
         }
         Strike(prime, FirstMultiple(prime));
     }
+    return JoinFarPrimes(bound);
+}
+
+// Millions of far primes join on a run's first page, most of them to find
+// their next multiple past the run's last page: each costs a remainder, a
+// strike at most and a comparison. The page lies past all of them, whose
+// first multiple on it is then never the prime itself.
+bool StatoPagine::JoinFarPrimes(numero bound)
+{
+    const std::uint64_t below = bound.toUnsigned();
+    const std::uint64_t start = Start.toUnsigned();
+    assert(start > PrimiLontani::From && "far primes join on pages past the first million's primes' squares");
+    const auto span = static_cast<std::uint32_t>(Span);
+    const auto reach = static_cast<std::uint32_t>(HorizonOffset);
+    const auto startAsDouble = static_cast<double>(start);
+    // A block at a time, so that the quotients are divided two at once; an
+    // odd block's last pair divides by 1 for none.
+    constexpr std::size_t Block = 256;
+    // Two quotients at once, as one instruction divides them where the
+    // processor has one.
+    using Coppia = double __attribute__((vector_size(16)));
+    std::array<std::int32_t, Block> primes{};
+    std::array<double, Block> quotients{};
+    // Read in a local, which the strikes' stores cannot alias.
+    PrimiLontani::Lettore next = FarNext;
+    for (;;) {
+        std::size_t count = 0;
+        while (count < Block && next.More() && next.Peek() < below)
+            primes[count++] = static_cast<std::int32_t>(next.Next());
+        if (count % 2 == 1)
+            primes[count] = 1;
+        for (std::size_t i = 0; i < count; i += 2) {
+            const Coppia divided = Coppia{startAsDouble, startAsDouble} /
+                                   Coppia{static_cast<double>(primes[i]), static_cast<double>(primes[i + 1])};
+            quotients[i] = divided[0];
+            quotients[i + 1] = divided[1];
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            // Start is below 2^54 and the prime above 10^6: the quotient
+            // through doubles is off by one at most, and the remainder is
+            // put right by one step.
+            const std::int64_t prime = primes[i];
+            std::int64_t r = static_cast<std::int64_t>(start) - static_cast<std::int64_t>(quotients[i]) * prime;
+            if (r < 0)
+                r += prime;
+            else if (r >= prime)
+                r -= prime;
+            auto offset = static_cast<std::uint32_t>(r == 0 ? 0 : prime - r);
+            if (offset < span) {
+                Struck[offset] = true;
+                offset += static_cast<std::uint32_t>(prime);
+            }
+            if (offset <= reach)
+                Buckets.Add(static_cast<int>(prime), static_cast<int>(offset), HorizonOffset);
+        }
+        if (count < Block) {
+            FarNext = next;
+            return next.More();
+        }
+    }
 }
 
 void StatoPagine::FinishPage()
@@ -65,7 +136,7 @@ void StatoPagine::FinishPage()
     // Offsets were kept from the end of this page; they count from the next
     // page's start only if that page follows this one and is whole.
     Carries = Span == PageSize;
-    Following = Start + numero(Span);
+    PreviousEnd = Start + numero(Span - 1);
     Buckets.NextPage();
 }
 
@@ -74,6 +145,8 @@ void StatoPagine::Restart(const _myElement* primes, numero start)
     Primes = primes;
     LastJoined = nullptr;
     Joined = 0;
+    ListDone = false;
+    FarNext = Far != nullptr ? PrimiLontani::Lettore(*Far) : PrimiLontani::Lettore();
     Pattern.Restart(static_cast<std::uint32_t>(RemainderOf(start, static_cast<int>(SchemaPrimi::Period))));
     Small.Clear();
     Buckets.Clear();
@@ -106,5 +179,5 @@ void StatoPagine::Strike(int prime, int offset)
     if (prime < PageSize)
         Small.Add(prime, offset - Span);
     else
-        Buckets.Add(prime, offset);
+        Buckets.Add(prime, offset, HorizonOffset);
 }

@@ -2,6 +2,7 @@
 
 #include "lists/element.h"
 #include "numero.h"
+#include "sieve/primi_lontani.h"
 #include "sieve/primi_piccoli.h"
 #include "sieve/schema_primi.h"
 #include "sieve/secchi_primi.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,19 +25,30 @@
 //
 // Whole pages that follow one another carry the state on; any other page
 // starts it afresh, which takes a remainder per prime below its bound. A
-// state serves one prime list, which may grow at its end while in use.
+// state serves one prime list, which may grow at its end while in use, or
+// the list up to PrimiLontani::From followed by a table of the primes above.
+//
+// A state told the end of the last page it sieves keeps no prime whose next
+// multiple lies beyond: a run far out meets most of its millions of primes
+// once, to find that their next multiple lies past its interval.
 static_assert(sizeof(bool) == 1, "a page's struck marks are read eight bytes at a time");
 static_assert(std::endian::native == std::endian::little, "the first of eight struck marks is the lowest byte read");
 
 class StatoPagine {
 public:
+    StatoPagine() = default;
+    // No page ends past `horizon`; the far primes, when given, follow the
+    // list's, and outlive the state.
+    StatoPagine(numero horizon, const PrimiLontani* far);
+
     // Starts the page of `span` numbers from `start`, striking the multiples
     // of every prime joined so far.
     void StartPage(const _myElement* primes, numero start, int span);
 
     // Joins the listed primes below the bound that have not joined yet and
     // strikes their multiples on the page. A listed number below 2 joins
-    // without striking. False when the list ends before the bound.
+    // without striking. False when the list, and the far primes if any,
+    // end before the bound.
     bool JoinPrimes(numero bound);
 
     // Whether a joined prime, other than the number itself, divides the
@@ -65,6 +78,7 @@ public:
 
 private:
     void Restart(const _myElement* primes, numero start);
+    bool JoinFarPrimes(numero bound);
     int FirstMultiple(int prime) const;
     int StrikeOnPage(int prime, int offset);
     void Strike(int prime, int offset);
@@ -73,9 +87,20 @@ private:
     numero Start;
     int Span = 0;
     bool Carries = false;
-    numero Following;
+    // The end of the page before, whose successor would lie past the type
+    // at the top.
+    numero PreviousEnd;
     const _myElement* Primes = nullptr;
     const _myElement* LastJoined = nullptr;
+    // Past the list's primes up to PrimiLontani::From, the table's.
+    const PrimiLontani* Far = nullptr;
+    PrimiLontani::Lettore FarNext;
+    bool ListDone = false;
+    // The last page's end, and how far past the page's start it lies,
+    // within an int.
+    static constexpr std::uint64_t Unbounded = UINT64_MAX;
+    std::uint64_t Horizon = Unbounded;
+    int HorizonOffset = INT_MAX;
     std::size_t Joined = 0;
     SchemaPrimi Pattern;
     PrimiPiccoli Small;

@@ -13,10 +13,11 @@ static_assert(IntervalSize % PageSize == 0);
 // the interval.
 constexpr int RunReach = IntervalSize + PageSize;
 
-// The highest marker that a run claims the interval after. The primes of
-// the first million, up to 1,000,999, sieve every page up to this marker
-// plus RunReach, where the interval's last page ends.
+// The highest marker that a run claims the interval after: the interval's
+// last page ends RunReach past it, at the largest number the two limbs hold,
+// 10^16 - 1. Its sieving primes reach 99,999,989, whose square the type
+// still holds.
 inline numero LastSievableMarker()
 {
-    return numero(RunReach - 1) * numero(RunReach - 1) - numero(RunReach);
+    return numero(numero::LimbBase - 1, numero::LimbBase - 1) - numero(RunReach);
 }

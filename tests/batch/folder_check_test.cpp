@@ -211,7 +211,7 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
         {"", "ultimo.txt non contiene un numero valido."},
         {"-5", "ultimo.txt non contiene un numero valido."},
         // Beyond any interval a run claims: a gap too wide to do again.
-        {"1001998997002", "ultimo.txt segna 1001998997002, oltre l'ultimo intervallo che il crivello calcola."},
+        {"9999999999999000", "ultimo.txt segna 9999999999999000, oltre l'ultimo intervallo che il crivello calcola."},
         // Within an interval: no run ends there, and no gap tells why.
         {"1500000", "ultimo.txt segna 1500000, che non è la fine di un milione."},
     };
@@ -274,7 +274,8 @@ TEST_F(FolderCheck, FileNoRunWritesIsNamedAndLeftToTheUser)
         std::string why;
     } cases[] = {
         {ListFileName(LastSievableMarker() + numero(2), false), beyond},
-        {"Zorlanda99999999999999.txt", beyond},
+        // The interval after the last one a run claims.
+        {"Zorlanda9999999999000001.txt", beyond},
         {"Zorlanda1500001.txt", "nessun intervallo comincia da 1500001 (ognuno comincia dopo un multiplo di un milione)"},
     };
     for (const auto& [name, why] : cases) {

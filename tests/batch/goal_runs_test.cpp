@@ -54,6 +54,30 @@ TEST_F(GoalRuns, BatchesWithTheSameGoalShareTheIntervalsAndStopTogether)
             << batch->Err;
 }
 
+// Two batches of three runs each, up to the highest goal, three intervals
+// below the last one a run claims: all of a process's runs sieve with the
+// far primes it made for the first of them, and the batches stop at the
+// last interval.
+TEST_F(GoalRuns, BatchesUpToTheHighestGoalShareTheLastIntervalsAndStopThere)
+{
+    const std::uint64_t last = LastSievableMarker().toUnsigned() / IntervalSize * IntervalSize;
+    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+    WriteFileBytes("ultimo.txt", std::to_string(last - 3 * IntervalSize));
+    const std::string goal = LastSievableMarker().toText().text();
+    ProgramChild first({"--fino-a", goal, "--paralleli", "3"});
+    ProgramChild second({"--fino-a", goal, "--paralleli", "3"});
+    EXPECT_EQ(first.Wait(), 0) << first.Err;
+    EXPECT_EQ(second.Wait(), 0) << second.Err;
+    std::multiset<std::uint64_t> written = Written(first);
+    written.merge(Written(second));
+    EXPECT_EQ(written, (std::multiset<std::uint64_t>{last - 3 * IntervalSize, last - 2 * IntervalSize,
+                                                     last - IntervalSize, last}))
+        << first.Err << second.Err;
+    for (const std::uint64_t m : written)
+        ExpectIntervalFile(m, UnkeptIntervalFileBytes(m));
+    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(last + IntervalSize));
+}
+
 // One batch after another in the same folder: each its arguments, the
 // status it ends with, the intervals it writes and the marker after it.
 TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)

@@ -168,6 +168,39 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
     }
 }
 
+// Far out, where numbers take sixteen digits: the files of the last interval
+// a run claims and of one across 10^15, in a folder whose marker is past
+// them and whose other intervals are gaps. The numbers past the last
+// interval's own are no list file's.
+TEST_F(ListedNumbers, FarOutAnswersAndCountsAsPrimesieveDoes)
+{
+    const std::uint64_t last = LastSievableMarker().toUnsigned() / IntervalSize * IntervalSize;
+    const std::uint64_t across = 999999000000000;
+    WriteCompleteFolder(IntervalSize);
+    for (const std::uint64_t m : {across, last})
+        WriteFileBytes(Intervallo::afterMarker(m).listFile(), UnkeptIntervalFileBytes(m));
+    WriteFileBytes("ultimo.txt", std::to_string(last + IntervalSize));
+    const auto before = Snapshot();
+    const std::uint64_t top = last + IntervalSize;
+    for (const std::uint64_t n : {across + 1, across + 999999, across + 1000000, last + 1, top - 1, top,
+                                  PrimesBetween(last, top).back(), PrimesBetween(across, across + 1000000).front()}) {
+        ProgramChild lookup({"--cerca", std::to_string(n)});
+        EXPECT_EQ(lookup.Wait(), 0) << n << ": " << lookup.Err;
+        EXPECT_EQ(lookup.Out, Answer(n));
+    }
+    for (const auto& [a, b] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {across + 1, across + IntervalSize}, {across + 123456, across + 654321}, {last + 1, top}, {top, top}}) {
+        ProgramChild count({"--conta", std::to_string(a), std::to_string(b)});
+        EXPECT_EQ(count.Wait(), 0) << a << " " << b << ": " << count.Err;
+        EXPECT_EQ(count.Out, Summary(a, b));
+    }
+    ProgramChild past({"--cerca", std::to_string(top + 1)});
+    EXPECT_EQ(past.Wait(), 2);
+    EXPECT_NE(past.Err.find("--cerca vuole un numero intero da 0 a " + std::to_string(top)), std::string::npos)
+        << past.Err;
+    EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(ListedNumbers, IntervalInFlightGivesNoAnswer)
 {
     WriteCompleteFolder(marker);

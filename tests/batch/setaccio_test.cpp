@@ -43,6 +43,10 @@ TEST(Setaccio, GivesTheBytesOfTheFilesThatRunsWrite)
         Interval("across 2^32", 4294000000),
         Interval("across 10^10, where the numbers take a digit more", 9999500000),
         Interval("across 500009 squared, a prime above 500,000", 250008500000),
+        Interval("past the first million's primes, across 1001023 squared", 1002047000000),
+        Interval("a marker of 10^14", 100000000000000),
+        Interval("across 10^15, where the numbers take a sixteenth digit", 999999999500000),
+        Interval("across 99999989 squared, the last prime a run sieves with", 9999997799500000),
         Interval("the last sievable marker", Exact(LastSievableMarker())),
     };
     // One sieve throughout, as a check's worker takes one interval after

@@ -54,6 +54,27 @@ TEST_F(StatusText, OfAnEmptyFolder)
                   "; senza un ritmo non si può stimare il tempo.\n");
 }
 
+// Far out, nine intervals below the last a run claims: each file of sixteen
+// digits a number, 1,001,000 numbers and a line end every ten, at most
+// 17,217,200 bytes.
+TEST_F(StatusText, OfAFolderNearTheTop)
+{
+    QuadroCartella status;
+    status.State.Marker = 9'999'999'990'000'000;
+    status.Free = 100'000'000'000;
+    status.Now = Now;
+    const std::string text = "ultimo.txt: intervalli richiesti fino a 9999999990000000.\n"
+                             "Nessun intervallo scritto.\n"
+                             "File di lista: 0, 0 byte in tutto.\n"
+                             "In corso: nessun intervallo.\n"
+                             "Ritmo: nessun intervallo scritto negli ultimi 10 min.\n"
+                             "Spazio libero: 100 GB, abbastanza per altri 9 intervalli.\n";
+    EXPECT_EQ(::StatusText(status, 0), text);
+    EXPECT_EQ(ListFileBound(status.State.Marker), 17'217'200u);
+    EXPECT_EQ(::StatusText(status, LastSievableMarker().toUnsigned()).substr(text.size()),
+              "Fino a 9999999998998999: mancano 9 intervalli, al più 155 MB; senza un ritmo, il tempo non si sa.\n");
+}
+
 // Thirty files, one every thirty seconds up to now: twenty within the last
 // ten minutes. Two runs in flight, one interval to do again, a gap.
 QuadroCartella BusyFolder()

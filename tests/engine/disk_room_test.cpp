@@ -58,7 +58,8 @@ TEST(ListFilesBound, IsTheSumOfEachIntervalsAndTellsHowManyFit)
         std::uint64_t count;
     } cases[] = {
         {0, 1},           {0, 30},          {IntervalSize, 8},    {IntervalSize, 9},   {7 * IntervalSize, 5},
-        {98'000'000, 4},  {999'000'000, 3}, {9'996'500'000, 10},  {reach - 2 * IntervalSize, 5},
+        {98'000'000, 4},  {999'000'000, 3}, {9'996'500'000, 10},  {999'999'997'000'000, 6},
+        {reach - 2 * IntervalSize, 5},
         {reach, 1},       {reach + 1, 3},
     };
     for (const auto& c : cases) {

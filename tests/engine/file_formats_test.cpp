@@ -188,6 +188,9 @@ TEST(ListFileBound, HoldsTheRunsFilesAndStaysNearThem)
         {999000000, UnkeptIntervalFileBytes(999000000).size()},
         {9999000000, UnkeptIntervalFileBytes(9999000000).size()},
         {1000000000000, UnkeptIntervalFileBytes(1000000000000).size()},
+        {999999000000000, UnkeptIntervalFileBytes(999999000000000).size()},
+        // The last interval's, of sixteen digits.
+        {9999999998000000, UnkeptIntervalFileBytes(9999999998000000).size()},
     };
     for (const Case& c : cases) {
         EXPECT_GE(ListFileBound(c.marker), c.bytes) << c.marker;

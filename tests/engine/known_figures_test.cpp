@@ -18,8 +18,9 @@ TEST(KnownFigures, AreThoseOfTheProgram)
     EXPECT_EQ(PageSize, 1000);
     // The last page of an interval ends a page past it.
     EXPECT_EQ(RunReach, 1001000);
-    // The primes up to 1000999 sieve every page up to their square.
-    EXPECT_EQ(Exact(LastSievableMarker()), 1001997997001u);
+    // The last interval's last page ends at the largest number the type
+    // holds, 10^16 - 1.
+    EXPECT_EQ(Exact(LastSievableMarker()), 9999999998998999u);
     EXPECT_EQ(LineBound, 2000);
     // The first million's files as the oracle makes them, up to the reach.
     EXPECT_EQ(PrimesBetween(2, RunReach - 1).size(), 78573u);

@@ -108,12 +108,15 @@ std::uint64_t LastMarker()
 // range: intervals across 2^31, 2^32 and a power of ten, and the last one.
 // Also intervals in whose middle the ring of buckets doubles: when the first
 // prime whose next multiple can lie 4, 8 or 512 pages ahead joins, at its
-// square, 3001^2, 7001^2 and 511001^2.
+// square, 3001^2, 7001^2 and 511001^2. Past the first million's primes, the
+// far ones: the first of them joins at 1001023^2, the last at 99999989^2,
+// and the numbers take a sixteenth digit at 10^15.
 TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
 {
-    for (const std::uint64_t m : std::initializer_list<std::uint64_t>{1000000, 2146000000, 2147000000, 4294000000,
-                                                                      999999000000, 1000006000000, LastMarker(),
-                                                                      9000000, 49000000, 261122000000}) {
+    for (const std::uint64_t m : std::initializer_list<std::uint64_t>{
+             1000000, 2146000000, 2147000000, 4294000000, 999999000000, 1000006000000, LastMarker(), 9000000,
+             49000000, 261122000000, 1002047000000, 10000000000000, 123000000000000, 999999000000000,
+             9999997800000000}) {
         Empty();
         ExpectRunFrom(m, IntervalFileBytes(m));
     }
@@ -300,7 +303,7 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         {ClaimRecordName(numero(IntervalSize), HighestGeneration + 1), true},
         {"in-corso/intervallo-1000001-2000000.18446744073709551615.in-corso", true},
         {ListFileName(LastSievableMarker() + numero(IntervalSize + 1), false), false},
-        {"Zorlanda9999999999999.txt", false},
+        {"Zorlanda9999999999000001.txt", false},
         {"Zorlanda1.txt", false},
     };
     for (const auto& [name, told] : stray) {

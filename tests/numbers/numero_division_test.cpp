@@ -119,14 +119,16 @@ TEST(NumeroSquareRoot, Examples)
     for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{4, 2}, Case{8, 2}, Case{9, 3},
                          Case{10, 3}, Case{99, 9}, Case{100, 10}, Case{1000000, 1000}, Case{999999999999, 999999},
                          Case{2147483647, 46340}, Case{1000000000000000, 31622776},
-                         Case{999999999999999, 31622776}, Case{1000998001, 31638}}) {
+                         Case{999999999999999, 31622776}, Case{1000998001, 31638},
+                         Case{9999999800000000, 99999998}, Case{9999999800000001, 99999999},
+                         Case{9999999999999999, 99999999}}) {
         EXPECT_EQ(exact(fromExact(c.v).squareRoot()), c.root) << c.v;
     }
 }
 
-TEST(NumeroSquareRoot, FloorOfTheRootUpToTenToTheFifteen)
+TEST(NumeroSquareRoot, FloorOfTheRootOverTheWholeType)
 {
-    const auto values = sampledValues(1000000000000000, 20000, 5);
+    const auto values = sampledValues(9999999999999999, 20000, 5);
     for (const std::int64_t v : values) {
         if (v < 2)
             continue;
@@ -136,7 +138,7 @@ TEST(NumeroSquareRoot, FloorOfTheRootUpToTenToTheFifteen)
         // Squares and their neighbours, where an off-by-one shows.
         const std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
         for (const std::int64_t s : {r * r - 1, r * r, r * r + 1}) {
-            if (s < 2)
+            if (s < 2 || s > 9999999999999999)
                 continue;
             const std::int64_t rs = exact(fromExact(s).squareRoot());
             ASSERT_TRUE(rs * rs <= s && (rs + 1) * (rs + 1) > s) << s;
@@ -152,11 +154,6 @@ TEST(NumeroSquareRoot, NegativeOperandReportsAndYieldsOne)
     std::cout.rdbuf(previous);
     EXPECT_EQ(captured.str(), "Errore: radice di un numero negativo.\n");
     EXPECT_EQ(exact(root), 1);
-}
-
-TEST(NumeroSquareRootDeathTest, AboveTenToTheFifteenStops)
-{
-    EXPECT_DEATH(numero(10000000, 1).squareRoot(), "above 10\\^15");
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// The far primes that sieve the pages past the first million's list, as the
+// engine's page sieve makes them, against primesieve's.
+
+#include "engine_lists.h"
+#include "oracle.h"
+#include "run/far_primes.h"
+#include "sieve/primi_lontani.h"
+#include "sizes/sizes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint64_t> Held(const PrimiLontani& table)
+{
+    std::vector<std::uint64_t> primes;
+    for (PrimiLontani::Lettore next(table); next.More();)
+        primes.push_back(next.Next());
+    return primes;
+}
+
+const OwnedList& FirstMillionPrimes()
+{
+    static const OwnedList primes(PrimesBetween(2, PrimiLontani::From));
+    return primes;
+}
+
+// The root of the largest number a run's last page ends at.
+std::uint32_t TopRoot()
+{
+    return static_cast<std::uint32_t>(Exact((LastSievableMarker() + numero(RunReach)).squareRoot()));
+}
+
+TEST(FarPrimes, TablesHoldEveryPrimeAboveTheListUpToTheirBound)
+{
+    const PrimiLontani none;
+    EXPECT_EQ(none.UpTo(), PrimiLontani::From);
+    EXPECT_TRUE(Held(none).empty());
+    // Up to a bound below the first far prime, on a prime, past a page's
+    // end, and made longer from a shorter table, once or twice.
+    const struct {
+        std::vector<std::uint32_t> steps;
+    } cases[] = {
+        {{PrimiLontani::From + 20}},
+        {{1001023}},
+        {{1001024}},
+        {{3000017}},
+        {{1002000, 1002001, 2500000}},
+        {{1500000, 10000019}},
+    };
+    for (const auto& c : cases) {
+        auto table = std::make_unique<PrimiLontani>();
+        for (const std::uint32_t upTo : c.steps) {
+            table = std::make_unique<PrimiLontani>(*table, upTo, FirstMillionPrimes().first);
+            EXPECT_EQ(table->UpTo(), upTo);
+            ASSERT_EQ(Held(*table), PrimesBetween(PrimiLontani::From + 1, upTo)) << "up to " << upTo;
+            EXPECT_EQ(table->Count(), Held(*table).size());
+        }
+    }
+}
+
+// Up to the root of the largest number the type holds, where the gaps are
+// widest: every one of the 5.68 million, a byte each.
+TEST(FarPrimes, ReachTheRootOfTheLargestNumber)
+{
+    EXPECT_EQ(TopRoot(), 99999999u);
+    const PrimiLontani table(PrimiLontani(), TopRoot(), FirstMillionPrimes().first);
+    const std::vector<std::uint64_t> expected = PrimesBetween(PrimiLontani::From + 1, TopRoot());
+    ASSERT_EQ(table.Count(), expected.size());
+    EXPECT_EQ(expected.back(), 99999989u);
+    PrimiLontani::Lettore next(table);
+    for (const std::uint64_t prime : expected)
+        ASSERT_EQ(next.Next(), prime);
+    EXPECT_FALSE(next.More());
+    EXPECT_LT(table.Bytes(), 2 * table.Count());
+}
+
+// Runs on threads of their own ask at once: each is given a table that
+// reaches as far as it asked, and one that reaches further serves them all.
+TEST(FarPrimes, AreSharedByTheRunsOfTheProcess)
+{
+    const std::vector<std::uint32_t> asks = {2000003, 1200007, 3000017, 2000003, 1001024, 2999999};
+    std::vector<std::future<std::shared_ptr<const PrimiLontani>>> runs;
+    for (const std::uint32_t upTo : asks)
+        runs.push_back(std::async(std::launch::async, [upTo] { return FarPrimesUpTo(upTo, FirstMillionPrimes().first); }));
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+        const auto table = runs[i].get();
+        ASSERT_GE(table->UpTo(), asks[i]);
+        ASSERT_EQ(Held(*table), PrimesBetween(PrimiLontani::From + 1, table->UpTo())) << "asked " << asks[i];
+    }
+    const auto longest = FarPrimesUpTo(3000017, FirstMillionPrimes().first);
+    for (const std::uint32_t upTo : asks)
+        EXPECT_EQ(FarPrimesUpTo(upTo, FirstMillionPrimes().first), longest);
+    // Made a step ahead of an ask, never past the top.
+    EXPECT_EQ(FarPrimesUpTo(TopRoot(), FirstMillionPrimes().first)->UpTo(), TopRoot());
+}
+
+}  // namespace
