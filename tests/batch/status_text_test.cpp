@@ -67,12 +67,12 @@ TEST_F(StatusText, OfAFolderNearTheTop)
                              "Nessun intervallo scritto.\n"
                              "File di lista: 0, 0 byte in tutto.\n"
                              "In corso: nessun intervallo.\n"
-                             "Ritmo: nessun intervallo scritto negli ultimi 10 min.\n"
+                             "Ritmo: nessun intervallo scritto negli ultimi 10 minuti.\n"
                              "Spazio libero: 100 GB, abbastanza per altri 9 intervalli.\n";
     EXPECT_EQ(::StatusText(status, 0), text);
     EXPECT_EQ(ListFileBound(status.State.Marker), 17'217'200u);
     EXPECT_EQ(::StatusText(status, LastSievableMarker().toUnsigned()).substr(text.size()),
-              "Fino a 9999999998998999: mancano 9 intervalli, al più 155 MB; senza un ritmo, il tempo non si sa.\n");
+              "Fino a 9999999998998999: mancano 9 intervalli, al più 155 MB; senza un ritmo non si può stimare il tempo.\n");
 }
 
 // Thirty files, one every thirty seconds up to now: twenty within the last

@@ -225,7 +225,7 @@ TEST(ProgramWithoutDisplay, SaysSoInOneLineAndFails)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_NE(output.find("display"), std::string::npos) << output;
+    EXPECT_NE(output.find("schermo"), std::string::npos) << output;
 }
 
 }  // namespace
