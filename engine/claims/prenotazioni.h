@@ -85,6 +85,7 @@ private:
     Esito ClaimNext(numero marker, const RichiesteInCorso& records, const Intervallo& highest, Prenotazione& claim,
                     std::vector<VoceEstranea>& strays);
     Esito ClaimNew(const Intervallo& interval, const RichiesteInCorso& records, Prenotazione& claim);
+    Esito PassTaken(numero marker, const RichiesteInCorso& records);
     // The record of the interval in that generation, where none is there.
     Esito NewClaim(const Intervallo& interval, std::uint64_t generation, Prenotazione& claim);
     // Whether a run holds or wrote the interval, or a stray blocks it,

@@ -198,7 +198,7 @@ Esito Prenotazioni::ClaimNext(numero marker, const RichiesteInCorso& records, co
         if (const Esito found = FirstFree(next, &records, true, free, strays); !found.ok())
             return found;
         if (highest < free)
-            return Esito();
+            return PassTaken(marker, records);
         if (const Esito roomy = CheckRoom(free); !roomy.ok())
             return roomy;
         if (const Esito claimed = ClaimNew(free, records, claim); !claimed.ok() || claim.Held())
@@ -208,6 +208,22 @@ Esito Prenotazioni::ClaimNext(numero marker, const RichiesteInCorso& records, co
         next = free.next();
     }
     return Esito::failure("impossibile richiedere un intervallo: troppe esecuzioni lo richiedono insieme");
+}
+
+// Nothing is left to claim up to the goal: the marker goes past the intervals
+// taken after it, should a writer that read it before another wrote it have
+// set it back where locks do not keep writers apart. Not past a stray, which
+// only a claim beyond it passes.
+Esito Prenotazioni::PassTaken(numero marker, const RichiesteInCorso& records)
+{
+    Intervallo reached;
+    std::vector<VoceEstranea> strays;
+    if (const Esito found = FirstFree(Intervallo(marker), &records, false, reached, strays); !found.ok())
+        return found;
+    if (!(marker < reached.marker()))
+        return Esito();
+    const Esito moved = MoveMarker(reached.marker(), &records);
+    return moved.ok() || moved.code() == Esito::Codice::Busy ? Esito() : moved;
 }
 
 Esito Prenotazioni::TakeOver(const Intervallo& interval, const RichiesteInCorso& records,

@@ -137,4 +137,36 @@ TEST_F(ClaimGoal, PastTheLastIntervalWithinReachNoneIsFree)
     }
 }
 
+// A marker set back, as a writer that read it before another wrote it sets it
+// where locks do not keep writers apart, below intervals all taken up to the
+// goal: the claim that finds none left to take moves it past them, but not
+// past an entry that blocks an interval.
+TEST_F(ClaimGoal, GoalReachedMovesAMarkerSetBackPastTheIntervalsTaken)
+{
+    const struct {
+        const char* what;
+        int written;
+        bool blocked;
+        std::uint64_t marker;
+    } cases[] = {
+        {"every interval up to the goal written", 3, false, 6 * IntervalSize},
+        {"the last one blocked by a folder under its name", 2, true, 5 * IntervalSize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Empty();
+        WriteFileBytes("ultimo.txt", std::to_string(3 * IntervalSize));
+        for (int k = 0; k < c.written; ++k)
+            WriteFileBytes(Intervallo::afterMarker((3 + k) * IntervalSize).listFile(), "");
+        if (c.blocked)
+            std::filesystem::create_directory(Intervallo::afterMarker(5 * IntervalSize).listFile());
+        Prenotazioni claims(Files());
+        Prenotazione claim;
+        const Esito status = ClaimNext(claims, claim, numero(5 * IntervalSize));
+        EXPECT_EQ(status.code(), Esito::Codice::Reached) << status.text();
+        EXPECT_FALSE(claim.Held());
+        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
+    }
+}
+
 }  // namespace
