@@ -85,9 +85,12 @@ TEST(FarPrimes, ReachTheRootOfTheLargestNumber)
 TEST(FarPrimes, AreSharedByTheRunsOfTheProcess)
 {
     const std::vector<std::uint32_t> asks = {2000003, 1200007, 3000017, 2000003, 1001024, 2999999};
+    // Made here: a list's nodes come from the pool of the thread that makes
+    // it, which hands them on to other threads once it ends.
+    const _myElement* primes = FirstMillionPrimes().first;
     std::vector<std::future<std::shared_ptr<const PrimiLontani>>> runs;
     for (const std::uint32_t upTo : asks)
-        runs.push_back(std::async(std::launch::async, [upTo] { return FarPrimesUpTo(upTo, FirstMillionPrimes().first); }));
+        runs.push_back(std::async(std::launch::async, [upTo, primes] { return FarPrimesUpTo(upTo, primes); }));
     for (std::size_t i = 0; i < asks.size(); ++i) {
         const auto table = runs[i].get();
         ASSERT_GE(table->UpTo(), asks[i]);
