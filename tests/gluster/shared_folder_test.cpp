@@ -30,14 +30,6 @@ namespace {
 constexpr int intervalsPerBatch = 12;
 constexpr std::chrono::seconds giveUp{60};
 
-std::size_t CutOffIntervals(const std::filesystem::path& folder)
-{
-    std::size_t records = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        records += entry.path().extension() == ".in-corso";
-    return records;
-}
-
 TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
 {
     TemporaryFolder folder("gluster");
@@ -63,10 +55,12 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
         EXPECT_EQ(batches[i]->Wait(giveUp), 0) << batches[i]->Err;
 
     // What the killed batch cut off and the others did not take up, then one
-    // interval more.
-    const std::string rest = std::to_string(CutOffIntervals(mounts[2]) + 1);
+    // interval more: up to a goal, so that the batch waits for the killed
+    // one's intervals until it can tell them left, rather than pass them by
+    // while their records are too young to judge.
+    const std::string goal = std::to_string(std::stoull(FileBytes((mounts[2] / "ultimo.txt").string())) + IntervalSize);
     batches.push_back(
-        std::make_unique<ProgramChild>(std::vector<std::string>{"--intervalli", rest}, ProgramChild::Output::Pipes, mounts[2]));
+        std::make_unique<ProgramChild>(std::vector<std::string>{"--fino-a", goal}, ProgramChild::Output::Pipes, mounts[2]));
     EXPECT_EQ(batches.back()->Wait(giveUp), 0) << batches.back()->Err;
 
     std::map<std::uint64_t, int> writes;
