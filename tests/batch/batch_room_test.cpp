@@ -76,7 +76,7 @@ TEST_F(BatchRoom, ABatchClaimsNothingWhereItsFilesHaveNoRoom)
             << batch.Err;
         if (c.spare >= 0) {
             EXPECT_EQ(batch.Status, 0) << batch.Err;
-            ExpectFolderComplete(c.intervals * IntervalSize);
+            ExpectFolderComplete(folder_, c.intervals * IntervalSize);
             continue;
         }
         EXPECT_EQ(batch.Status, 1) << batch.Err;
@@ -105,7 +105,7 @@ public:
 
 TEST_F(BatchRoom, ARunThatFindsNoRoomEndsTheBatchWithALine)
 {
-    WriteCompleteFolder(IntervalSize);
+    WriteCompleteFolder(folder_, IntervalSize);
     FillingDisk files(Files());
     const Outcome batch = RunBatchHere({3, 1}, files);
     EXPECT_EQ(batch.Status, 1) << batch.Err;

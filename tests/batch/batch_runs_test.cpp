@@ -46,7 +46,7 @@ TEST_F(BatchRuns, WriteTheFirstIntervalsOfAnEmptyFolder)
 {
     ProgramChild batch({"--intervalli", "3", "--paralleli", "2"});
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
     // One line for each interval, as the output is no terminal.
     const std::vector<std::uint64_t> written = WrittenMarkers(batch.Err);
     EXPECT_EQ(std::multiset<std::uint64_t>(written.begin(), written.end()),
@@ -62,7 +62,7 @@ TEST_F(BatchRuns, TwoAtOnceInOneFolderShareTheIntervals)
     ProgramChild second({"--intervalli", "3", "--paralleli", "2"});
     EXPECT_EQ(first.Wait(), 0) << first.Err;
     EXPECT_EQ(second.Wait(), 0) << second.Err;
-    ExpectFolderComplete(6 * IntervalSize);
+    ExpectFolderComplete(folder_, 6 * IntervalSize);
     std::multiset<std::uint64_t> written;
     for (const std::uint64_t marker : WrittenMarkers(first.Err))
         written.insert(marker);
@@ -106,7 +106,7 @@ TEST_F(BatchRuns, ParallelAboveTheMostIsCappedWithAWord)
     EXPECT_TRUE(batch.Err.starts_with("generatore_zorlanda: --paralleli 18446744073709551615 supera il massimo, il "
                                       "doppio dei processori: si usa " + std::to_string(most) + "\n"))
         << batch.Err;
-    ExpectFolderComplete(IntervalSize);
+    ExpectFolderComplete(folder_, IntervalSize);
 }
 
 TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
@@ -201,7 +201,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
 
         auto held = std::make_unique<HeldCalls>("rename,link", "Zorlanda*.txt");
-        FolderChanges changes;
+        FolderChanges changes(folder_);
         ProgramChild batch({limit[0], limit[1], "--paralleli", std::to_string(runs)});
         ASSERT_TRUE(changes.WaitUntil(
             [&] {
@@ -230,7 +230,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         std::vector<std::uint64_t> unfinished = UnfinishedIntervals();
         if (interrupts == 1) {
             EXPECT_TRUE(unfinished.empty()) << "the runs in flight finish";
-            ExpectFolderComplete(marker);
+            ExpectFolderComplete(folder_, marker);
             continue;
         }
         EXPECT_EQ(unfinished.size(), 2 * runs) << "the runs in flight are cut off";
@@ -239,7 +239,7 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
             EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(m + 1) + ".txt"));
         ProgramChild later({"--intervalli", std::to_string(unfinished.size() + 1)});
         EXPECT_EQ(later.Wait(), 0) << later.Err;
-        ExpectFolderComplete(marker + IntervalSize);
+        ExpectFolderComplete(folder_, marker + IntervalSize);
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
 {
     ProgramChild batch({"--intervalli", "3", "--paralleli", "2"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
     std::vector<std::string> screen = Screen(batch.Err);
     ASSERT_EQ(screen.size(), 3u) << batch.Err;
     EXPECT_TRUE(screen[0].starts_with("Da scrivere: 3 intervalli, al più ")) << screen[0];
@@ -270,8 +270,8 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
                          "mano.");
     EXPECT_TRUE(screen[2].starts_with("2/2 intervalli | ")) << screen[2];
     EXPECT_TRUE(screen[3].starts_with("Intervalli scritti: 2 su 2 in ")) << screen[3];
-    ExpectIntervalFile(4 * IntervalSize);
-    ExpectIntervalFile(5 * IntervalSize);
+    ExpectIntervalFile(folder_, 4 * IntervalSize);
+    ExpectIntervalFile(folder_, 5 * IntervalSize);
 
     // A marker that cannot be read: the batch claims nothing and says why.
     std::filesystem::remove(next);
@@ -326,7 +326,7 @@ TEST_F(BatchRuns, MemoryRunningOutIsSaidNeverACrash)
     }
     ProgramChild repair({"--ripara"});
     EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
-    ExpectFolderComplete(std::stoull(FileBytes("ultimo.txt")));
+    ExpectFolderComplete(folder_, std::stoull(FileBytes("ultimo.txt")));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
 TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
 {
     WriteSoundFolder();
-    const auto before = Snapshot();
+    const auto before = Snapshot(folder_);
     for (const char* parallel : {"1", "3"}) {
         ProgramChild check({"--verifica", "--paralleli", parallel});
         EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
@@ -90,7 +90,7 @@ TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
                   std::string::npos)
             << check.Out;
         EXPECT_NE(check.Out.find("La cartella è integra."), std::string::npos) << check.Out;
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Snapshot(folder_), before);
     }
     // On a terminal, the batch's progress line stands above the report.
     ProgramChild shown({"--verifica"}, ProgramChild::Output::Terminal);
@@ -104,7 +104,7 @@ TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
     ProgramChild repair({"--ripara"});
     EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
     EXPECT_NE(repair.Out.find("Niente da rifare."), std::string::npos) << repair.Out;
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(folder_), before);
 }
 
 std::string Replaced(std::string bytes, std::size_t at, const std::string& by)
@@ -186,11 +186,11 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
         Empty();
         WriteSoundFolder(damage.UpTo);
         damage.Make();
-        const auto damaged = Snapshot();
+        const auto damaged = Snapshot(folder_);
         ProgramChild check({"--verifica"});
         EXPECT_EQ(check.Wait(), 1) << damage.What << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find("\n" + damage.Said), std::string::npos) << damage.What << "\n" << check.Out;
-        EXPECT_EQ(Snapshot(), damaged) << damage.What;
+        EXPECT_EQ(Snapshot(folder_), damaged) << damage.What;
 
         if (std::filesystem::is_directory(last))
             std::filesystem::remove(last);
@@ -219,13 +219,13 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
         Empty();
         WriteSoundFolder(firstMillion);
         WriteFileBytes("ultimo.txt", text);
-        const auto before = Snapshot();
+        const auto before = Snapshot(folder_);
         for (const char* task : {"--verifica", "--ripara"}) {
             ProgramChild check({task});
             EXPECT_EQ(check.Wait(), 1) << task << " [" << text << "]\n" << check.Out << check.Err;
             EXPECT_TRUE(check.Out.starts_with(said + "\n")) << check.Out;
             EXPECT_NE(check.Out.find("ultimo.txt va corretto a mano"), std::string::npos) << check.Out;
-            EXPECT_EQ(Snapshot(), before) << task << " [" << text << "]";
+            EXPECT_EQ(Snapshot(folder_), before) << task << " [" << text << "]";
         }
     }
 }
@@ -281,13 +281,13 @@ TEST_F(FolderCheck, FileNoRunWritesIsNamedAndLeftToTheUser)
         Empty();
         WriteSoundFolder(firstMillion);
         WriteFileBytes(name, "99999999999998\t");
-        const auto before = Snapshot();
+        const auto before = Snapshot(folder_);
         for (const char* task : {"--verifica", "--ripara"}) {
             ProgramChild check({task});
             EXPECT_EQ(check.Wait(), 1) << task << " " << name << "\n" << check.Out << check.Err;
             EXPECT_NE(check.Out.find("\n" + name + ": " + why + ", va tolto a mano."), std::string::npos)
                 << task << "\n" << check.Out;
-            EXPECT_EQ(Snapshot(), before) << task << " " << name;
+            EXPECT_EQ(Snapshot(folder_), before) << task << " " << name;
         }
     }
 }

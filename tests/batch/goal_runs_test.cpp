@@ -40,7 +40,7 @@ TEST_F(GoalRuns, BatchesWithTheSameGoalShareTheIntervalsAndStopTogether)
     ProgramChild second({"--fino-a", std::to_string(goal), "--paralleli", "2"});
     EXPECT_EQ(first.Wait(), 0) << first.Err;
     EXPECT_EQ(second.Wait(), 0) << second.Err;
-    ExpectFolderComplete(goal);
+    ExpectFolderComplete(folder_, goal);
     std::multiset<std::uint64_t> written = Written(first);
     written.merge(Written(second));
     EXPECT_EQ(written, (std::multiset<std::uint64_t>{0, IntervalSize, 2 * IntervalSize, 3 * IntervalSize,
@@ -58,7 +58,7 @@ TEST_F(GoalRuns, BatchesWithTheSameGoalShareTheIntervalsAndStopTogether)
 // status it ends with, the intervals it writes and the marker after it.
 TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)
 {
-    WriteCompleteFolder(3 * IntervalSize);
+    WriteCompleteFolder(folder_, 3 * IntervalSize);
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -91,9 +91,9 @@ TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
         EXPECT_TRUE(Says(batch, c.says)) << batch.Err;
         for (const std::uint64_t m : c.written)
-            ExpectIntervalFile(m);
+            ExpectIntervalFile(folder_, m);
     }
-    ExpectFolderComplete(6 * IntervalSize);
+    ExpectFolderComplete(folder_, 6 * IntervalSize);
 }
 
 }  // namespace

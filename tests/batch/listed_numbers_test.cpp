@@ -58,8 +58,8 @@ std::vector<std::uint64_t> EdgeNumbers()
 
 TEST_F(ListedNumbers, LookupAnswersAsPrimesieveDoes)
 {
-    WriteCompleteFolder(marker);
-    const auto before = Snapshot();
+    WriteCompleteFolder(folder_, marker);
+    const auto before = Snapshot(folder_);
     std::vector<std::uint64_t> numbers = EdgeNumbers();
     // ZORLANDA_SEED draws again the numbers of the seed that a failure names.
     const std::uint64_t seed = FromEnvironment("ZORLANDA_SEED", std::random_device()());
@@ -74,13 +74,13 @@ TEST_F(ListedNumbers, LookupAnswersAsPrimesieveDoes)
         EXPECT_EQ(lookup.Out, Answer(n));
         EXPECT_EQ(lookup.Err, "") << n;
     }
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(folder_), before);
 }
 
 TEST_F(ListedNumbers, CountGivesPrimesievesFigures)
 {
-    WriteCompleteFolder(marker);
-    const auto before = Snapshot();
+    WriteCompleteFolder(folder_, marker);
+    const auto before = Snapshot(folder_);
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {
         {0, marker}, {0, 0}, {0, 1}, {1, 2}, {2, 2}, {4, 4}, {IntervalSize, IntervalSize + 1},
         {IntervalSize + 1, 2 * IntervalSize}, {999000, 3001000}, {marker, marker},
@@ -101,12 +101,12 @@ TEST_F(ListedNumbers, CountGivesPrimesievesFigures)
             EXPECT_EQ(count.Out, Summary(a, b));
             EXPECT_EQ(count.Err, "");
         }
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(folder_), before);
 }
 
 TEST_F(ListedNumbers, CountPerIntervalIsATableOfPrimesievesFigures)
 {
-    WriteCompleteFolder(marker);
+    WriteCompleteFolder(folder_, marker);
     const std::uint64_t a = 500000;
     const std::uint64_t b = 3 * IntervalSize + 7;
     std::string table = "da,primi,non primi\n";
@@ -153,9 +153,9 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
     };
     for (const auto& c : cases) {
         Empty();
-        WriteCompleteFolder(marker);
+        WriteCompleteFolder(folder_, marker);
         c.make();
-        const auto before = Snapshot();
+        const auto before = Snapshot(folder_);
         ProgramChild lookup({"--cerca", "2500000"});
         EXPECT_EQ(lookup.Wait(), 1) << c.what;
         EXPECT_EQ(lookup.Out, "") << c.what;
@@ -164,13 +164,13 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
         EXPECT_EQ(count.Wait(), 1) << c.what;
         EXPECT_EQ(count.Out, "") << c.what;
         EXPECT_NE(count.Err.find(c.error.substr(0, c.error.find(';'))), std::string::npos) << c.what << "\n" << count.Err;
-        EXPECT_EQ(Snapshot(), before) << c.what;
+        EXPECT_EQ(Snapshot(folder_), before) << c.what;
     }
 }
 
 TEST_F(ListedNumbers, IntervalInFlightGivesNoAnswer)
 {
-    WriteCompleteFolder(marker);
+    WriteCompleteFolder(folder_, marker);
     Prenotazioni folder(Files());
     Prenotazione live;
     ASSERT_TRUE(ClaimNext(folder, live, numero(9 * IntervalSize)).ok());

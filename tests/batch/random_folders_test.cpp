@@ -98,7 +98,7 @@ public:
 
         const std::uint64_t intervals = Between(2, 5);
         const std::uint64_t marker = intervals * interval;
-        WriteCompleteFolder(marker);
+        WriteCompleteFolder(".", marker);
         // The marker's fate first: a folder that loses its marker keeps its
         // first million, or nothing would tell that runs were there.
         const int markerFate = static_cast<int>(Between(0, 2));
@@ -365,7 +365,7 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         // A lock file that the user removed comes again with the next claim.
         if (!fs::exists(MarkerLockFileName()))
             WriteFileBytes(MarkerLockFileName(), "");
-        ExpectFolderComplete(plan.Final);
+        ExpectFolderComplete(folder_, plan.Final);
     }
 }
 

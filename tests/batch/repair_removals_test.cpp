@@ -82,7 +82,7 @@ Outcome Repair(SistemaFile& files)
 
 TEST_F(RepairRemovals, SayWhatWentAndWhatStays)
 {
-    WriteCompleteFolder(3 * IntervalSize);
+    WriteCompleteFolder(folder_, 3 * IntervalSize);
     const std::string mark = WriterMark(ParseRecord(EndedProcessRecord()).Owner);
     const std::string gone = TemporaryName(ListFileName(numero(IntervalSize + 1), false), mark);
     const std::string refused = TemporaryName(ListFileName(numero(2 * IntervalSize + 1), false), mark);
@@ -114,7 +114,7 @@ TEST_F(RepairRemovals, SayWhatWentAndWhatStays)
     std::filesystem::remove(folder);
     Outcome third = Repair(Files());
     EXPECT_EQ(third.Status, 0) << third.Out << third.Err;
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
 }
 
 }  // namespace

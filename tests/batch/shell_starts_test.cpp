@@ -43,18 +43,18 @@ TEST_F(ShellStarts, ClosedStandardStreamsLeaveEveryFileExact)
         ProgramChild batch({"--intervalli", "3000", "--paralleli", "2"}, ProgramChild::Output::Closed);
         const std::filesystem::path fds = "/proc/" + std::to_string(batch.Id()) + "/fd";
         const auto stream = [&](int fd) { return fds / std::to_string(fd); };
-        FolderChanges changes;
+        FolderChanges changes(folder_);
         ASSERT_TRUE(changes.WaitUntil([&] { return std::filesystem::exists("Zorlanda0.txt"); }, ProgramChild::GiveUp));
         for (int fd = 0; fd <= 2; ++fd)
             EXPECT_EQ(std::filesystem::read_symlink(stream(fd)), "/dev/null") << fd;
         batch.Signal(SIGTERM);
         EXPECT_EQ(batch.Wait(), 128 + SIGTERM);
-        ExpectFolderComplete(std::stoull(FileBytes("ultimo.txt")));
+        ExpectFolderComplete(folder_, std::stoull(FileBytes("ultimo.txt")));
         Empty();
     }
     ProgramChild batch({"--intervalli", "12", "--paralleli", "6"}, ProgramChild::Output::Closed);
     EXPECT_EQ(batch.Wait(), 0);
-    ExpectFolderComplete(12 * IntervalSize);
+    ExpectFolderComplete(folder_, 12 * IntervalSize);
 
     std::string damaged = IntervalFileBytes(5 * IntervalSize);
     damaged[0] = '9';
@@ -63,14 +63,14 @@ TEST_F(ShellStarts, ClosedStandardStreamsLeaveEveryFileExact)
     ProgramChild repair({"--ripara", "--paralleli", "6"}, ProgramChild::Output::Closed);
     // What it did is its result, which has nowhere to go.
     EXPECT_EQ(repair.Wait(), 1);
-    ExpectFolderComplete(12 * IntervalSize);
+    ExpectFolderComplete(folder_, 12 * IntervalSize);
 }
 
 // As coreutils say "write error": one line on standard error and a status
 // other than 0, for every command that has a result to give.
 TEST_F(ShellStarts, AResultThatCannotBeWrittenIsAnError)
 {
-    WriteCompleteFolder(3 * IntervalSize);
+    WriteCompleteFolder(folder_, 3 * IntervalSize);
     std::filesystem::create_directory("in-corso");
     const std::vector<std::vector<std::string>> commands = {
         {"--conta", "1", "3000000"}, {"--conta", "1", "3000000", "--per-intervallo"},
@@ -87,7 +87,7 @@ TEST_F(ShellStarts, AResultThatCannotBeWrittenIsAnError)
         ProgramChild closed(command, ProgramChild::Output::Closed);
         EXPECT_EQ(closed.Wait(), 1);
     }
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
 }
 
 // A reader of standard error that goes away, as `2>&1 | head -1` leaves a
@@ -95,14 +95,14 @@ TEST_F(ShellStarts, AResultThatCannotBeWrittenIsAnError)
 // nothing is left behind.
 TEST_F(ShellStarts, AReaderThatGoesAwayStopsTheBatchCleanly)
 {
-    WriteCompleteFolder(IntervalSize);
+    WriteCompleteFolder(folder_, IntervalSize);
     ProgramChild batch({"--intervalli", "3000", "--paralleli", "2"});
     ASSERT_TRUE(batch.WaitForError("Scritto l'intervallo")) << batch.Err;
     batch.CloseError();
     EXPECT_EQ(batch.Wait(), 128 + SIGPIPE);
     const std::uint64_t marker = std::stoull(FileBytes("ultimo.txt"));
     EXPECT_LT(marker, std::uint64_t{3001} * IntervalSize) << "nothing claimed after the reader went";
-    ExpectFolderComplete(marker);
+    ExpectFolderComplete(folder_, marker);
 }
 
 // A file-size limit fails the write that meets it, as a full disk does: the
@@ -110,7 +110,7 @@ TEST_F(ShellStarts, AReaderThatGoesAwayStopsTheBatchCleanly)
 // their temporaries, and a later batch does them.
 TEST_F(ShellStarts, AFileSizeLimitIsARunsFailure)
 {
-    WriteCompleteFolder(2 * IntervalSize);
+    WriteCompleteFolder(folder_, 2 * IntervalSize);
     ProgramChild limited({"--intervalli", "2", "--paralleli", "2"}, ProgramChild::Output::Pipes, {},
                          {.FileSize = 4'000'000});
     EXPECT_EQ(limited.Wait(), 1) << limited.Err;
@@ -121,7 +121,7 @@ TEST_F(ShellStarts, AFileSizeLimitIsARunsFailure)
 
     ProgramChild later({"--intervalli", "2"});
     EXPECT_EQ(later.Wait(), 0) << later.Err;
-    ExpectFolderComplete(4 * IntervalSize);
+    ExpectFolderComplete(folder_, 4 * IntervalSize);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool Says(const ProgramChild& status, const std::string& text)
 
 TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
 {
-    WriteCompleteFolder(5 * IntervalSize);
+    WriteCompleteFolder(folder_, 5 * IntervalSize);
     Prenotazioni folder(Files());
     Prenotazione live;
     ASSERT_TRUE(ClaimNext(folder, live, numero(9 * IntervalSize)).ok());
@@ -44,7 +44,7 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
             bytes += entry.file_size();
     // The state stamps the marker's lock, by which it learns the folder's
     // clock, and writes nothing else.
-    auto before = Snapshot();
+    auto before = Snapshot(folder_);
     before.erase("ultimo.txt.lock");
 
     ProgramChild status({"--stato", "--fino-a", "10000000"});
@@ -66,7 +66,7 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
     };
     for (const auto& [what, line] : lines)
         EXPECT_TRUE(Says(status, line)) << what << ": " << line << "\n" << status.Out;
-    auto after = Snapshot();
+    auto after = Snapshot(folder_);
     after.erase("ultimo.txt.lock");
     EXPECT_EQ(after, before);
 }

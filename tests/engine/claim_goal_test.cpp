@@ -83,7 +83,7 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
         }
         EXPECT_TRUE(written);
         EXPECT_FALSE(engine.GoalReached);
-        ExpectIntervalFile(c.written);
+        ExpectIntervalFile(folder_, c.written);
         const std::uint64_t moved = c.redo == none ? c.marker + IntervalSize : c.marker;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(moved));
     }

@@ -126,9 +126,9 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
         if (c.claims) {
             EXPECT_TRUE(owner.Failures().empty()) << owner.Failures()[0];
             if (c.claimed == 0)
-                ExpectFolderComplete(IntervalSize);
+                ExpectFolderComplete(folder_, IntervalSize);
             else
-                ExpectIntervalFile(c.claimed);
+                ExpectIntervalFile(folder_, c.claimed);
             continue;
         }
         ASSERT_EQ(owner.Failures().size(), 1u);

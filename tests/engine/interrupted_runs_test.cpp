@@ -115,7 +115,7 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
             // takes the next one.
             EXPECT_TRUE(Restarted());
             EXPECT_TRUE(Restarted());
-            ExpectFolderComplete(c.marker + (c.left ? first : second));
+            ExpectFolderComplete(folder_, c.marker + (c.left ? first : second));
         }
 }
 
@@ -146,7 +146,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
         written.push_back(Exact(engine.LastClaimed));
     }
     EXPECT_EQ(written, (std::vector<std::uint64_t>{IntervalSize, 2 * IntervalSize, 3 * IntervalSize}));
-    ExpectFolderComplete(4 * IntervalSize);
+    ExpectFolderComplete(folder_, 4 * IntervalSize);
 }
 
 // A process that ends while its runs work, as the window program's Esci

@@ -49,7 +49,7 @@ void ExpectRunFrom(std::uint64_t marker, const std::string& expected)
     WriteFileBytes("ultimo.txt", std::to_string(marker));
     EXPECT_TRUE(RunOnce(*FilesOf(".")));
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize));
-    ExpectIntervalFile(marker, expected);
+    ExpectIntervalFile(".", marker, expected);
 }
 
 // The number an environment variable holds, or `unset` when it holds none.
@@ -83,8 +83,8 @@ TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
     RunOnce(Files());
 
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
-    ExpectIntervalFile(IntervalSize);
-    ExpectIntervalFile(2 * IntervalSize);
+    ExpectIntervalFile(folder_, IntervalSize);
+    ExpectIntervalFile(folder_, 2 * IntervalSize);
     EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
 
     const auto reports = owner.Reports();
@@ -196,7 +196,7 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
             std::filesystem::create_symlink("/dev/zero", "numeriPrimi0.txt");
         WriteFileBytes("ultimo.txt", std::to_string(marker));
         EXPECT_TRUE(RunOnce(Files())) << "case " << i;
-        ExpectIntervalFile(marker);
+        ExpectIntervalFile(folder_, marker);
         EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes())) << "case " << i;
     }
 }
@@ -284,7 +284,7 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         EXPECT_TRUE(owner.Notices()[0].starts_with("Attenzione: ")) << owner.Notices()[0];
         EXPECT_TRUE(owner.Notices()[0].ends_with("va tolto a mano.")) << owner.Notices()[0];
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize)) << what;
-        ExpectIntervalFile(2 * IntervalSize);
+        ExpectIntervalFile(folder_, 2 * IntervalSize);
         std::vector<std::string> after = before;
         after.push_back(ListFileName(numero(2 * IntervalSize + 1), false));
         after.push_back("ultimo.txt.lock");
@@ -314,7 +314,7 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         if (told) {
             EXPECT_NE(owner.Notices()[0].find(name), std::string::npos) << owner.Notices()[0];
         }
-        ExpectIntervalFile(IntervalSize);
+        ExpectIntervalFile(folder_, IntervalSize);
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
     }
 }
@@ -342,12 +342,12 @@ TEST_F(WorkerRun, MarkerSetBackGoesOnPastTheFilesThatStand)
     const std::uint64_t marker = 3 * IntervalSize;
     for (const std::uint64_t back : {std::uint64_t{0}, std::uint64_t{IntervalSize}}) {
         Empty();
-        WriteCompleteFolder(marker);
+        WriteCompleteFolder(folder_, marker);
         const auto before = std::filesystem::last_write_time("Zorlanda1000001.txt");
         WriteFileBytes("ultimo.txt", std::to_string(back));
         for (int run = 0; run < 2; ++run)
             ASSERT_TRUE(RunOnce(Files())) << back;
-        ExpectFolderComplete(marker + 2 * IntervalSize);
+        ExpectFolderComplete(folder_, marker + 2 * IntervalSize);
         EXPECT_EQ(std::filesystem::last_write_time("Zorlanda1000001.txt"), before) << back;
     }
 }
@@ -362,7 +362,7 @@ TEST_F(WorkerRun, MarkerWithLeadingSpacesOrALineEndIsTaken)
         WriteFileBytes("ultimo.txt", marker);
         EXPECT_TRUE(RunOnce(Files())) << marker;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
-        ExpectIntervalFile(IntervalSize);
+        ExpectIntervalFile(folder_, IntervalSize);
     }
 }
 
@@ -380,8 +380,8 @@ TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
     std::filesystem::create_symlink(outside, ListFileName(numero(2 * IntervalSize + 1), false));
     EXPECT_TRUE(RunOnce(Files()));
     EXPECT_TRUE(RunOnce(Files()));
-    ExpectIntervalFile(IntervalSize);
-    ExpectIntervalFile(3 * IntervalSize);
+    ExpectIntervalFile(folder_, IntervalSize);
+    ExpectIntervalFile(folder_, 3 * IntervalSize);
     EXPECT_EQ(FileBytes(outside), "outside");
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(4 * IntervalSize));
 
@@ -460,7 +460,7 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
 
         EXPECT_TRUE(RunOnce(Files())) << fault.name;
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
-        ExpectFolderComplete(marker + IntervalSize);
+        ExpectFolderComplete(folder_, marker + IntervalSize);
     }
 }
 
@@ -563,7 +563,7 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(IntervalSize))));
     ASSERT_TRUE(first.Complete(firstFile));
     ASSERT_TRUE(second.Complete(secondFile));
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
 
     for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
         const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
@@ -595,7 +595,7 @@ TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
 
     // One of them computed the first million; the others waited for its
     // prime list and then sieved the next two intervals.
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
     EXPECT_EQ(owner.Reports().size(), std::size_t{RunReach / PageSize + 2 * (IntervalSize / PageSize)});
 }
 
@@ -622,7 +622,7 @@ TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
     ASSERT_EQ(ended.wait_for(std::chrono::minutes(2)), std::future_status::ready)
         << "the worker's run has not ended after 2 minutes";
     EXPECT_NE(worker->thread, std::this_thread::get_id());
-    ExpectIntervalFile(IntervalSize);
+    ExpectIntervalFile(folder_, IntervalSize);
     EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
     EXPECT_EQ(worker->owner.Reports().size(), std::size_t{IntervalSize / PageSize});
 }
@@ -638,7 +638,7 @@ TEST_F(WorkerRun, ProcessesSharingAFolderNeverClaimTheSameInterval)
         second.join();
         third.join();
     }));
-    ExpectFolderComplete(6 * IntervalSize);
+    ExpectFolderComplete(folder_, 6 * IntervalSize);
 }
 
 // Only root reads and writes whatever it likes, so the child that meets the
@@ -750,7 +750,7 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
     owner.Open();
     for (auto& run : runs)
         run.join();
-    ExpectFolderComplete(IntervalSize * (slots + 3));
+    ExpectFolderComplete(folder_, IntervalSize * (slots + 3));
 }
 
 }  // namespace

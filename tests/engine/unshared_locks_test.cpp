@@ -200,7 +200,7 @@ TEST_F(UnsharedLocks, BatchesSideBySideAllEndWellAndWriteEachIntervalOnce)
     EXPECT_EQ(written->Stuck.load(), 0) << "runs that failed";
     for (int i = 0; i < batches * runsEach; ++i)
         EXPECT_EQ(written->Now[i].load(), 1) << "interval " << i;
-    ExpectFolderComplete(batches * runsEach * intervalSize);
+    ExpectFolderComplete(folder_, batches * runsEach * intervalSize);
     munmap(shared, sizeof(Owners));
 }
 

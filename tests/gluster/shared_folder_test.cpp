@@ -79,17 +79,15 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     // Read through a mount that nothing has read through yet: a mount's
     // caches may show a file for about a second as it was before another
     // mount replaced it.
-    std::filesystem::current_path(mounts[3]);
-    const std::uint64_t marker = std::stoull(FileBytes("ultimo.txt"));
-    ProgramChild check({"--verifica"});
+    const std::uint64_t marker = std::stoull(FileBytes(mounts[3] / "ultimo.txt"));
+    ProgramChild check({"--verifica"}, ProgramChild::Output::Pipes, mounts[3]);
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
     const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
                              ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella è integra.\n"),
               std::string::npos)
         << check.Out;
-    ExpectFolderComplete(marker);
-    std::filesystem::current_path(folder.Path());
+    ExpectFolderComplete(mounts[3], marker);
 }
 
 }  // namespace

@@ -151,9 +151,7 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
                              ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella è integra.\n"),
               std::string::npos)
         << check.Out;
-    std::filesystem::current_path(readBack);
-    ExpectFolderComplete(marker);
-    std::filesystem::current_path(folder.Path());
+    ExpectFolderComplete(readBack, marker);
 }
 
 }  // namespace

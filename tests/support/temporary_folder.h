@@ -22,6 +22,8 @@ public:
     // Starts over in an empty folder.
     void Empty();
     const std::filesystem::path& Path() const { return Cartella; }
+    // A file in it, by its name in the folder.
+    std::filesystem::path Path(const std::filesystem::path& name) const { return Cartella / name; }
     // The names of the files in it, or in a folder in it, sorted; none where
     // that folder is missing.
     std::vector<std::string> FileNames(const std::string& inner = {}) const;

@@ -62,6 +62,8 @@ protected:
         Temporary->Empty();
         Open();
     }
+    // A file in the test's folder, by its name there.
+    std::filesystem::path Path(const std::filesystem::path& name) const { return folder_ / name; }
     std::vector<std::string> FileNames() const { return Temporary->FileNames(); }
     // The entries of the records' folder.
     std::vector<std::string> RecordNames() const { return Temporary->FileNames("in-corso"); }

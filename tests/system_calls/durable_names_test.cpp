@@ -56,7 +56,7 @@ TEST_F(RecordedCalls, EveryNameIsDurableInTheOrderPromised)
         // left and the damage of each kind give runs to take over.
         {"a repair",
          [] {
-             WriteCompleteFolder(Complete);
+             WriteCompleteFolder(".", Complete);
              ChangeADigit("Zorlanda0.txt");
              ChangeADigit("Zorlanda2000001.txt");
              std::filesystem::remove("Zorlanda3000001.txt");
@@ -83,7 +83,7 @@ TEST_F(RecordedCalls, EveryNameIsDurableInTheOrderPromised)
                 ProgramChild run(c.arguments);
                 ASSERT_EQ(run.Wait(), 0) << run.Out << run.Err;
             }
-            ExpectFolderComplete(c.marker);
+            ExpectFolderComplete(folder_, c.marker);
             const NamesChecked checked = CheckNames(ReadCallLog(log), std::filesystem::canonical(folder_).string());
             std::filesystem::remove(log);
             EXPECT_EQ(checked.ListFiles, c.listFiles);

@@ -56,7 +56,7 @@ TEST_F(ShortReads, BatchesWriteExactFiles)
     for (const std::uint64_t upTo : {3 * IntervalSize, 5 * IntervalSize}) {
         ProgramChild batch({"--intervalli", upTo == 3 * IntervalSize ? "3" : "2", "--paralleli", "2"});
         ASSERT_EQ(batch.Wait(), 0) << batch.Err;
-        ExpectFolderComplete(upTo);
+        ExpectFolderComplete(folder_, upTo);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(ShortReads, CheckTellsASoundFolderFromADamagedOne)
     };
     for (const auto& c : cases) {
         Empty();
-        WriteCompleteFolder(3 * IntervalSize);
+        WriteCompleteFolder(folder_, 3 * IntervalSize);
         c.make();
         ProgramChild check({"--verifica", "--paralleli", "2"});
         EXPECT_EQ(check.Wait(), c.status) << c.what << "\n" << check.Out << check.Err;
@@ -115,7 +115,7 @@ TEST_F(ShortReads, ClaimsTakeOverOnlyTheIntervalsLeft)
     };
     for (const auto& c : cases) {
         Empty();
-        WriteCompleteFolder(4 * IntervalSize);
+        WriteCompleteFolder(folder_, 4 * IntervalSize);
         std::filesystem::remove("Zorlanda2000001.txt");
         WriteFileBytes(Record, c.text);
         std::unique_ptr<FileAperto> holder;
@@ -124,7 +124,7 @@ TEST_F(ShortReads, ClaimsTakeOverOnlyTheIntervalsLeft)
         }
         ProgramChild batch({"--intervalli", "1"});
         ASSERT_EQ(batch.Wait(), 0) << c.what << "\n" << batch.Err;
-        ExpectIntervalFile(c.written);
+        ExpectIntervalFile(folder_, c.written);
         EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.held ? 5 * IntervalSize : 4 * IntervalSize)) << c.what;
         EXPECT_EQ(RecordNames(), c.held ? std::vector<std::string>{Record.substr(Record.find('/') + 1)}
                                         : std::vector<std::string>{})

@@ -42,7 +42,7 @@ protected:
             std::error_code error;
             return fs::file_size(file, error) == size && !error;
         };
-        FolderChanges changes;
+        FolderChanges changes(folder.Path());
         QSocketNotifier changed(changes.Descriptor(), QSocketNotifier::Read);
         QEventLoop loop;
         QObject::connect(&changed, &QSocketNotifier::activated, [&] {
@@ -187,10 +187,8 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
     fs::create_directories(folder);
     EXPECT_EXIT(exitWhileRunsWork(folder, GetParam()), ::testing::ExitedWithCode(0), "");
 
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    const auto unfinished = [] {
-        return std::ranges::count_if(fs::directory_iterator("in-corso"), [](const fs::directory_entry& entry) {
+    const auto unfinished = [&folder] {
+        return std::ranges::count_if(fs::directory_iterator(folder / "in-corso"), [](const fs::directory_entry& entry) {
             return ParseEntryName(entry.path().filename().string()).Kind == NomeVoce::Tipo::Record;
         });
     };
@@ -202,10 +200,9 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
         ASSERT_TRUE(engine.Run());
     }
     // The runs that had claimed an interval when the program ended.
-    const int end = std::stoi(FileBytes("ultimo.txt"));
+    const int end = std::stoi(FileBytes(folder / "ultimo.txt"));
     EXPECT_GE(end, IntervalSize);
-    ExpectFolderComplete(static_cast<std::uint64_t>(end));
-    fs::current_path(previous);
+    ExpectFolderComplete(folder, static_cast<std::uint64_t>(end));
     fs::remove_all(folder);
 }
 
