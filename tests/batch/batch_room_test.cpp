@@ -113,7 +113,7 @@ TEST_F(BatchRoom, ARunThatFindsNoRoomEndsTheBatchWithALine)
               std::string::npos)
         << batch.Err;
     EXPECT_NE(batch.Err.find("Intervalli scritti: 0 su 3."), std::string::npos) << batch.Err;
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << "nothing claimed";
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize)) << "nothing claimed";
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ bool Says(const ProgramChild& batch, const std::string& text)
 TEST_F(GoalRuns, BatchesWithTheSameGoalShareTheIntervalsAndStopTogether)
 {
     constexpr std::uint64_t goal = 5 * IntervalSize;
-    ProgramChild first({"--fino-a", std::to_string(goal), "--paralleli", "2"});
-    ProgramChild second({"--fino-a", std::to_string(goal), "--paralleli", "2"});
+    ProgramChild first(folder_, {"--fino-a", std::to_string(goal), "--paralleli", "2"});
+    ProgramChild second(folder_, {"--fino-a", std::to_string(goal), "--paralleli", "2"});
     EXPECT_EQ(first.Wait(), 0) << first.Err;
     EXPECT_EQ(second.Wait(), 0) << second.Err;
     ExpectFolderComplete(folder_, goal);
@@ -85,10 +85,10 @@ TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)
         if (c.redo != 0) {
             ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero::fromUnsigned(c.redo))).ok());
         }
-        ProgramChild batch(c.arguments);
+        ProgramChild batch(folder_, c.arguments);
         EXPECT_EQ(batch.Wait(), 0) << batch.Err;
         EXPECT_EQ(Written(batch), c.written) << batch.Err;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(c.marker));
         EXPECT_TRUE(Says(batch, c.says)) << batch.Err;
         for (const std::uint64_t m : c.written)
             ExpectIntervalFile(folder_, m);

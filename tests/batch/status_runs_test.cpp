@@ -8,6 +8,7 @@
 #include "folder/disk_room.h"
 #include "oracle.h"
 #include "program_child.h"
+#include "removed_folder.h"
 #include "sizes/sizes.h"
 #include "folder_snapshot.h"
 #include "working_folder.h"
@@ -39,7 +40,7 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
     IdProcesso me;
     ASSERT_TRUE(Files().ThisProcess(me).ok());
     std::uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
         if (entry.path().extension() == ".txt" && entry.path().filename() != "ultimo.txt")
             bytes += entry.file_size();
     // The state stamps the marker's lock, by which it learns the folder's
@@ -47,7 +48,7 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
     auto before = Snapshot(folder_);
     before.erase("ultimo.txt.lock");
 
-    ProgramChild status({"--stato", "--fino-a", "10000000"});
+    ProgramChild status(folder_, {"--stato", "--fino-a", "10000000"});
     EXPECT_EQ(status.Wait(), 0) << status.Err;
     EXPECT_EQ(status.Err, "");
     const struct {
@@ -73,8 +74,9 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
 
 TEST_F(StatusRuns, OfAFolderThatIsGoneFails)
 {
-    std::filesystem::remove_all(folder_);
-    ProgramChild status({"--stato"});
+    const RemovedFolder removed(folder_);
+    ASSERT_TRUE(removed.Opened());
+    ProgramChild status(removed.Path(), {"--stato"});
     EXPECT_EQ(status.Wait(), 1);
     EXPECT_EQ(status.Err, "Errore: la cartella di lavoro non esiste più.\n");
     EXPECT_EQ(status.Out, "");

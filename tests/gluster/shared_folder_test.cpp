@@ -52,7 +52,7 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     const std::string perBatch = std::to_string(intervalsPerBatch);
     for (const auto& mount : {mounts[0], mounts[1], mounts[2]})
         batches.push_back(std::make_unique<ProgramChild>(
-            std::vector<std::string>{"--intervalli", perBatch, "--paralleli", "2"}, ProgramChild::Output::Pipes, mount));
+            mount, std::vector<std::string>{"--intervalli", perBatch, "--paralleli", "2"}));
     ProgramChild& killed = *batches[0];
     ASSERT_TRUE(killed.WaitForError("(2 di " + perBatch + ")", giveUp))
         << "the batch to kill writes two intervals first\n"
@@ -66,7 +66,7 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     // interval more.
     const std::string rest = std::to_string(CutOffIntervals(mounts[2]) + 1);
     batches.push_back(
-        std::make_unique<ProgramChild>(std::vector<std::string>{"--intervalli", rest}, ProgramChild::Output::Pipes, mounts[2]));
+        std::make_unique<ProgramChild>(mounts[2], std::vector<std::string>{"--intervalli", rest}));
     EXPECT_EQ(batches.back()->Wait(giveUp), 0) << batches.back()->Err;
 
     std::map<std::uint64_t, int> writes;
@@ -80,7 +80,7 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     // caches may show a file for about a second as it was before another
     // mount replaced it.
     const std::uint64_t marker = std::stoull(FileBytes(mounts[3] / "ultimo.txt"));
-    ProgramChild check({"--verifica"}, ProgramChild::Output::Pipes, mounts[3]);
+    ProgramChild check(mounts[3], {"--verifica"});
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
     const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +

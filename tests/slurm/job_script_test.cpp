@@ -144,7 +144,7 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
         EXPECT_EQ(writes[m], 1) << "the interval from " << m + 1 << " was written " << writes[m] << " times";
     EXPECT_EQ(writes.size(), marker / IntervalSize) << "intervals past the marker were written";
 
-    ProgramChild check({"--verifica"}, ProgramChild::Output::Pipes, readBack);
+    ProgramChild check(readBack, {"--verifica"});
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
     const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
