@@ -213,7 +213,10 @@ TEST_F(GoneMeanwhile, AMarkerThatACacheShowsEmptyForAMomentIsReadAgain)
 // without one.
 class NewFileRemoved : public AnotherClient {
 public:
-    NewFileRemoved(SistemaFile& target, std::filesystem::path folder) : AnotherClient(target, {}), Folder(std::move(folder)) {}
+    NewFileRemoved(SistemaFile& target, std::filesystem::path folder)
+        : AnotherClient(target, {}), Folder(std::move(folder))
+    {
+    }
     Esito Rename(const std::string& from, const std::string& to) override
     {
         if (Renames++ == 0)

@@ -75,7 +75,9 @@ TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
 {
     const auto makeFifo = [](const std::filesystem::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0666), 0); };
     const auto makeFolder = [](const std::filesystem::path& file) { std::filesystem::create_directory(file); };
-    const auto linkToZero = [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); };
+    const auto linkToZero = [](const std::filesystem::path& file) {
+        std::filesystem::create_symlink("/dev/zero", file);
+    };
     for (const auto& make : {+makeFifo, +makeFolder, +linkToZero}) {
         Empty();
         make(Path("ultimo.txt"));

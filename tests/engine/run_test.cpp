@@ -235,9 +235,10 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
         Empty();
         PreparePrimeFile(folder_);
         make();
-        const auto before = std::filesystem::symlink_status(Path("ultimo.txt")).type() == std::filesystem::file_type::regular
-                                ? FileBytes(Path("ultimo.txt"))
-                                : std::string();
+        const auto before =
+            std::filesystem::symlink_status(Path("ultimo.txt")).type() == std::filesystem::file_type::regular
+                ? FileBytes(Path("ultimo.txt"))
+                : std::string();
         RecordingOwner owner;
         EXPECT_FALSE(RunOnce(Files(), &owner)) << what;
         const auto failures = owner.Failures();
@@ -266,7 +267,8 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         {"a dangling link as the record", [&] { std::filesystem::create_symlink("altrove", Path(record)); }},
         {"a text no run writes as the record", [&] { WriteFileBytes(Path(record), "qualcosa\n"); }},
         {"a folder as the list file", [&] { std::filesystem::create_directory(Path(file)); }},
-        {"a folder as a later generation", [&] { std::filesystem::create_directory(Path(ClaimRecordName(numero(IntervalSize), 4))); }},
+        {"a folder as a later generation",
+         [&] { std::filesystem::create_directory(Path(ClaimRecordName(numero(IntervalSize), 4))); }},
         // Left, but no run makes a generation past it to take it over.
         {"a left record at the highest generation",
          [&] { WriteFileBytes(Path(ClaimRecordName(numero(IntervalSize), HighestGeneration)), LeftRecordText()); }},
