@@ -1,4 +1,5 @@
 #include "byte_map_sieve.h"
+#include "current_folder.h"
 #include "run/crivello.h"
 #include "setaccio.h"
 #include "sizes/sizes.h"
@@ -36,18 +37,18 @@ extern char** environ;
 namespace {
 
 // Given to this program, it makes one run in its working folder, writes its
-// peak resident memory in KiB to the file peakFile and ends. Read from the
+// peak resident memory in KiB to the file peakFile there and ends. Read from the
 // process itself: the figure the kernel gives the parent carries over the
 // parent's own peak.
 constexpr std::string_view oneRunFlag = "--one-run";
 constexpr const char* peakFile = "peak.txt";
 
 // The folder as a run from this marker finds it.
-void Prepare(std::uint64_t marker)
+void Prepare(const TemporaryFolder& folder, std::uint64_t marker)
 {
     if (marker >= IntervalSize)
-        WriteFirstPrimeFile();
-    std::ofstream("ultimo.txt") << marker;
+        WriteFirstPrimeFile(folder.Path());
+    std::ofstream(folder.Path("ultimo.txt")) << marker;
 }
 
 std::uint64_t Marker(const benchmark::State& state)
@@ -76,6 +77,8 @@ double CpuOnOwnThread(Work work)
     return used;
 }
 
+// In the folder the process works in, which the first run opens for every
+// later one, as the window program's runs do.
 void OneRun()
 {
     WorkerEntry(nullptr);
@@ -126,16 +129,17 @@ void RunAgainstByteMap(benchmark::State& state)
 {
     const std::uint64_t marker = Marker(state);
     TemporaryFolder runFolder("bench-run");
-    Prepare(marker);
+    const CurrentFolder inRunFolder(runFolder.Path());
+    Prepare(runFolder, marker);
     CpuOnOwnThread(OneRun);
     std::vector<double> runs;
     std::vector<double> ratios;
     for (auto _ : state) {
-        std::ofstream("ultimo.txt") << marker;
+        std::ofstream(runFolder.Path("ultimo.txt")) << marker;
         const double run = CpuOnOwnThread(OneRun);
         state.PauseTiming();
         TemporaryFolder mapFolder("bench-map");
-        const double map = CpuOnOwnThread([&] { ByteMapRun(marker); });
+        const double map = CpuOnOwnThread([&] { ByteMapRun(mapFolder.Path(), marker); });
         if (ratios.empty() && !SameFiles(runFolder.Path(), mapFolder.Path())) {
             state.SkipWithError("the run's files differ from the byte-map sieve's");
             break;
@@ -193,7 +197,8 @@ void CheckSieveAgainstRun(benchmark::State& state)
 {
     const std::uint64_t marker = Marker(state);
     TemporaryFolder runFolder("bench-check-sieve");
-    Prepare(marker);
+    const CurrentFolder inRunFolder(runFolder.Path());
+    Prepare(runFolder, marker);
     Setaccio sieve;
     std::string bytes;
     CpuOnOwnThread([&] { PullCheckSieve(sieve, marker, [&](std::string_view block) { bytes += block; }); });
@@ -206,10 +211,11 @@ void CheckSieveAgainstRun(benchmark::State& state)
             CpuOnOwnThread([&] { PullCheckSieve(sieve, marker, [&](std::string_view block) { size += block.size(); }); });
         benchmark::DoNotOptimize(size);
         state.PauseTiming();
-        std::ofstream("ultimo.txt") << marker;
+        std::ofstream(runFolder.Path("ultimo.txt")) << marker;
         const double run = CpuOnOwnThread(OneRun);
-        const std::string written = marker == 0 ? Bytes("numeriPrimi0.txt") + Bytes("Zorlanda0.txt")
-                                                : Bytes("Zorlanda" + std::to_string(marker + 1) + ".txt");
+        const std::string written =
+            marker == 0 ? Bytes(runFolder.Path("numeriPrimi0.txt")) + Bytes(runFolder.Path("Zorlanda0.txt"))
+                        : Bytes(runFolder.Path("Zorlanda" + std::to_string(marker + 1) + ".txt"));
         if (ratios.empty() && bytes != written) {
             state.SkipWithError("the check's sieve gives other bytes than the run writes");
             break;
@@ -241,7 +247,9 @@ void PeakMemoryOfOneRun(benchmark::State& state)
 {
     for (auto _ : state) {
         TemporaryFolder folder("bench-peak");
-        Prepare(Marker(state));
+        // The child works in it.
+        const CurrentFolder inFolder(folder.Path());
+        Prepare(folder, Marker(state));
         char program[] = "/proc/self/exe";
         std::string flag(oneRunFlag);
         char* const argv[] = {program, flag.data(), nullptr};
@@ -254,7 +262,7 @@ void PeakMemoryOfOneRun(benchmark::State& state)
         rusage usage{};
         double peakKiB = 0;
         if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            !(std::ifstream(peakFile) >> peakKiB)) {
+            !(std::ifstream(folder.Path(peakFile)) >> peakKiB)) {
             state.SkipWithError("the child run failed");
             break;
         }
@@ -313,11 +321,12 @@ void TwoRunsAtOnce(benchmark::State& state)
 {
     const std::uint64_t marker = Marker(state);
     TemporaryFolder folder("bench-streams", "/dev/shm");
-    Prepare(marker);
+    const CurrentFolder inFolder(folder.Path());
+    Prepare(folder, marker);
     TwoStreamsAtOnce(state, "two streams of runs", [](int) {
         for (int run = 0; run < RunsInAStream; ++run)
             OneRun();
-    }, [&] { std::ofstream("ultimo.txt") << marker; });
+    }, [&] { std::ofstream(folder.Path("ultimo.txt")) << marker; });
 }
 // The streams' sixteen intervals near the top stay within the sieve's range.
 BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -331,7 +340,7 @@ void TwoByteMapsAtOnce(benchmark::State& state)
     TemporaryFolder folder("bench-map-streams", "/dev/shm");
     TwoStreamsAtOnce(state, "two streams of byte-map sieves", [&](int k) {
         for (int run = 0; run < RunsInAStream; ++run)
-            ByteMapRun(marker + std::uint64_t(2 * run + k) * IntervalSize);
+            ByteMapRun(folder.Path(), marker + std::uint64_t(2 * run + k) * IntervalSize);
     }, [&] { folder.Empty(); });
 }
 BENCHMARK(TwoByteMapsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
