@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-// A fresh, empty folder that the process works in while the object lives:
-// the program works in the folder it is started in, and the tests' helpers
-// name its files as users do, relative to it. The engine itself needs no
-// working folder: its seam is opened on a path.
+// A fresh, empty folder while the object lives. The process does not work in
+// it: its files are named through Path(name), the engine reaches it through
+// a seam opened on its path, and the program is started there.
 class TemporaryFolder {
 public:
     // Named after `name` and the process, so that tests and benchmarks that
@@ -30,5 +29,4 @@ public:
 
 private:
     std::filesystem::path Cartella;
-    std::filesystem::path Previous;
 };

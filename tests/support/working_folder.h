@@ -37,8 +37,9 @@ inline std::unique_ptr<SistemaFile> FilesOf(const std::filesystem::path& path)
     return opened.ok() ? std::make_unique<SistemaDiProva>(std::move(files)) : nullptr;
 }
 
-// Each test works in a fresh temporary folder of its own, and reaches it
-// through the system's own calls on that folder.
+// Each test has a fresh temporary folder of its own: it names the files there
+// through Path(name), reaches the folder through the system's own calls on
+// it and starts the program there. The process stays where it was.
 class WorkingFolder : public testing::Test {
 protected:
     void SetUp() override

@@ -160,7 +160,7 @@ void exitWhileRunsWork(const fs::path& folder, bool closeBox)
 {
     // A hang fails the test instead of blocking it.
     alarm(120);
-    fs::current_path(folder);
+    const CurrentFolder here(folder);
     DApp app;
     QTimer::singleShot(0, [&] {
         Choose(app, CM_VISUALIZZAAVANZAMENTO);
