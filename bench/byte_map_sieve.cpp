@@ -52,9 +52,9 @@ void WriteOut(int fd, const char* data, std::size_t size)
 
 // Appends the numbers of [from, from + count) whose byte equals `primes`,
 // leaving out 0 to 3.
-void WriteSelected(const char* name, const std::vector<char>& bytes, std::size_t count, std::uint64_t from, bool primes)
+void WriteSelected(const std::filesystem::path& file, const std::vector<char>& bytes, std::size_t count, std::uint64_t from, bool primes)
 {
-    const int fd = open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     char buffer[1 << 16];
     std::size_t used = 0;
     int written = 0;
@@ -79,21 +79,20 @@ void WriteSelected(const char* name, const std::vector<char>& bytes, std::size_t
 
 }  // namespace
 
-void ByteMapRun(std::uint64_t marker)
+void ByteMapRun(const std::filesystem::path& folder, std::uint64_t marker)
 {
     if (marker == 0) {
         const auto bytes = PrimeBytes(0, reach);
-        WriteSelected("numeriPrimi0.txt", bytes, bytes.size(), 0, true);
-        WriteSelected("Zorlanda0.txt", bytes, bytes.size() - 1, 0, false);
+        WriteSelected(folder / "numeriPrimi0.txt", bytes, bytes.size(), 0, true);
+        WriteSelected(folder / "Zorlanda0.txt", bytes, bytes.size() - 1, 0, false);
         return;
     }
     const auto bytes = PrimeBytes(marker, marker + reach);
-    const std::string name = "Zorlanda" + std::to_string(marker + 1) + ".txt";
-    WriteSelected(name.c_str(), bytes, bytes.size(), marker, false);
+    WriteSelected(folder / ("Zorlanda" + std::to_string(marker + 1) + ".txt"), bytes, bytes.size(), marker, false);
 }
 
-void WriteFirstPrimeFile()
+void WriteFirstPrimeFile(const std::filesystem::path& folder)
 {
     const auto bytes = PrimeBytes(0, reach);
-    WriteSelected("numeriPrimi0.txt", bytes, bytes.size(), 0, true);
+    WriteSelected(folder / "numeriPrimi0.txt", bytes, bytes.size(), 0, true);
 }

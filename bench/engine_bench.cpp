@@ -1,4 +1,5 @@
 #include "byte_map_sieve.h"
+#include "current_folder.h"
 #include "run/crivello.h"
 #include "run/far_primes.h"
 #include "setaccio.h"
@@ -39,18 +40,18 @@ extern char** environ;
 namespace {
 
 // Given to this program, it makes one run in its working folder, writes its
-// peak resident memory in KiB to the file peakFile and ends. Read from the
+// peak resident memory in KiB to the file peakFile there and ends. Read from the
 // process itself: the figure the kernel gives the parent carries over the
 // parent's own peak.
 constexpr std::string_view oneRunFlag = "--one-run";
 constexpr const char* peakFile = "peak.txt";
 
 // The folder as a run from this marker finds it.
-void Prepare(std::uint64_t marker)
+void Prepare(const TemporaryFolder& folder, std::uint64_t marker)
 {
     if (marker >= IntervalSize)
-        WriteFirstPrimeFile();
-    std::ofstream("ultimo.txt") << marker;
+        WriteFirstPrimeFile(folder.Path());
+    std::ofstream(folder.Path("ultimo.txt")) << marker;
 }
 
 std::uint64_t Marker(const benchmark::State& state)
@@ -79,18 +80,18 @@ double CpuOnOwnThread(Work work)
     return used;
 }
 
-// The claims of runs in the current folder. Each benchmark opens its own:
+// The claims of runs in a folder. Each benchmark opens its own:
 // WorkerEntry's are those of the folder the process's first run found, which
 // an earlier benchmark has removed.
-struct ClaimsHere {
+struct ClaimsIn {
     std::unique_ptr<SistemaFile> Files;
     std::unique_ptr<Prenotazioni> Claims;
 };
 
-ClaimsHere OpenClaimsHere()
+ClaimsIn OpenClaimsIn(const std::filesystem::path& folder)
 {
-    ClaimsHere here;
-    if (!OpenFolder(".", here.Files).ok())
+    ClaimsIn here;
+    if (!OpenFolder(folder.string(), here.Files).ok())
         throw std::runtime_error("the benchmark's folder does not open");
     here.Claims = std::make_unique<Prenotazioni>(*here.Files);
     return here;
@@ -147,18 +148,18 @@ void RunAgainstByteMap(benchmark::State& state)
 {
     const std::uint64_t marker = Marker(state);
     TemporaryFolder runFolder("bench-run");
-    Prepare(marker);
-    ClaimsHere here = OpenClaimsHere();
+    Prepare(runFolder, marker);
+    ClaimsIn here = OpenClaimsIn(runFolder.Path());
     const auto oneRun = [&] { OneRun(*here.Claims); };
     CpuOnOwnThread(oneRun);
     std::vector<double> runs;
     std::vector<double> ratios;
     for (auto _ : state) {
-        std::ofstream("ultimo.txt") << marker;
+        std::ofstream(runFolder.Path("ultimo.txt")) << marker;
         const double run = CpuOnOwnThread(oneRun);
         state.PauseTiming();
         TemporaryFolder mapFolder("bench-map");
-        const double map = CpuOnOwnThread([&] { ByteMapRun(marker); });
+        const double map = CpuOnOwnThread([&] { ByteMapRun(mapFolder.Path(), marker); });
         if (ratios.empty() && !SameFiles(runFolder.Path(), mapFolder.Path())) {
             state.SkipWithError("the run's files differ from the byte-map sieve's");
             break;
@@ -199,13 +200,13 @@ void FarRuns(benchmark::State& state)
     static double nearTenToTheNine = 0;
     const std::uint64_t marker = Marker(state);
     TemporaryFolder runFolder("bench-run");
-    Prepare(marker);
-    ClaimsHere here = OpenClaimsHere();
+    Prepare(runFolder, marker);
+    ClaimsIn here = OpenClaimsIn(runFolder.Path());
     const auto oneRun = [&] { OneRun(*here.Claims); };
     CpuOnOwnThread(oneRun);
     std::vector<double> runs;
     for (auto _ : state) {
-        std::ofstream("ultimo.txt") << marker;
+        std::ofstream(runFolder.Path("ultimo.txt")) << marker;
         const double run = CpuOnOwnThread(oneRun);
         state.SetIterationTime(run);
         runs.push_back(run);
@@ -262,8 +263,8 @@ void CheckSieveAgainstRun(benchmark::State& state)
 {
     const std::uint64_t marker = Marker(state);
     TemporaryFolder runFolder("bench-check-sieve");
-    Prepare(marker);
-    ClaimsHere here = OpenClaimsHere();
+    Prepare(runFolder, marker);
+    ClaimsIn here = OpenClaimsIn(runFolder.Path());
     Setaccio sieve;
     std::string bytes;
     CpuOnOwnThread([&] { PullCheckSieve(sieve, marker, [&](std::string_view block) { bytes += block; }); });
@@ -276,10 +277,11 @@ void CheckSieveAgainstRun(benchmark::State& state)
             CpuOnOwnThread([&] { PullCheckSieve(sieve, marker, [&](std::string_view block) { size += block.size(); }); });
         benchmark::DoNotOptimize(size);
         state.PauseTiming();
-        std::ofstream("ultimo.txt") << marker;
+        std::ofstream(runFolder.Path("ultimo.txt")) << marker;
         const double run = CpuOnOwnThread([&] { OneRun(*here.Claims); });
-        const std::string written = marker == 0 ? Bytes("numeriPrimi0.txt") + Bytes("Zorlanda0.txt")
-                                                : Bytes("Zorlanda" + std::to_string(marker + 1) + ".txt");
+        const std::string written =
+            marker == 0 ? Bytes(runFolder.Path("numeriPrimi0.txt")) + Bytes(runFolder.Path("Zorlanda0.txt"))
+                        : Bytes(runFolder.Path("Zorlanda" + std::to_string(marker + 1) + ".txt"));
         if (ratios.empty() && bytes != written) {
             state.SkipWithError("the check's sieve gives other bytes than the run writes");
             break;
@@ -319,7 +321,9 @@ void PeakMemoryOfOneRun(benchmark::State& state)
 {
     for (auto _ : state) {
         TemporaryFolder folder("bench-peak");
-        Prepare(Marker(state));
+        // The child works in it.
+        const CurrentFolder inFolder(folder.Path());
+        Prepare(folder, Marker(state));
         char program[] = "/proc/self/exe";
         std::string flag(oneRunFlag);
         char* const argv[] = {program, flag.data(), nullptr};
@@ -332,7 +336,7 @@ void PeakMemoryOfOneRun(benchmark::State& state)
         rusage usage{};
         double peakKiB = 0;
         if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            !(std::ifstream(peakFile) >> peakKiB)) {
+            !(std::ifstream(folder.Path(peakFile)) >> peakKiB)) {
             state.SkipWithError("the child run failed");
             break;
         }
@@ -398,12 +402,12 @@ void TwoRunsAtOnce(benchmark::State& state)
 {
     const std::uint64_t marker = Marker(state);
     TemporaryFolder folder("bench-streams", "/dev/shm");
-    Prepare(marker);
-    ClaimsHere here = OpenClaimsHere();
+    Prepare(folder, marker);
+    ClaimsIn here = OpenClaimsIn(folder.Path());
     TwoStreamsAtOnce(state, "two streams of runs", [&](int) {
         for (int run = 0; run < RunsInAStream; ++run)
             OneRun(*here.Claims);
-    }, [&] { std::ofstream("ultimo.txt") << marker; });
+    }, [&] { std::ofstream(folder.Path("ultimo.txt")) << marker; });
 }
 // The streams' sixteen intervals near the top stay within the sieve's range.
 BENCHMARK(TwoRunsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -417,7 +421,7 @@ void TwoByteMapsAtOnce(benchmark::State& state)
     TemporaryFolder folder("bench-map-streams", "/dev/shm");
     TwoStreamsAtOnce(state, "two streams of byte-map sieves", [&](int k) {
         for (int run = 0; run < RunsInAStream; ++run)
-            ByteMapRun(marker + std::uint64_t(2 * run + k) * IntervalSize);
+            ByteMapRun(folder.Path(), marker + std::uint64_t(2 * run + k) * IntervalSize);
     }, [&] { folder.Empty(); });
 }
 BENCHMARK(TwoByteMapsAtOnce)->Arg(1000000)->Arg(1001980000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);

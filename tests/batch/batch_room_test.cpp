@@ -76,7 +76,7 @@ TEST_F(BatchRoom, ABatchClaimsNothingWhereItsFilesHaveNoRoom)
             << batch.Err;
         if (c.spare >= 0) {
             EXPECT_EQ(batch.Status, 0) << batch.Err;
-            ExpectFolderComplete(c.intervals * IntervalSize);
+            ExpectFolderComplete(folder_, c.intervals * IntervalSize);
             continue;
         }
         EXPECT_EQ(batch.Status, 1) << batch.Err;
@@ -105,7 +105,7 @@ public:
 
 TEST_F(BatchRoom, ARunThatFindsNoRoomEndsTheBatchWithALine)
 {
-    WriteCompleteFolder(IntervalSize);
+    WriteCompleteFolder(folder_, IntervalSize);
     FillingDisk files(Files());
     const Outcome batch = RunBatchHere({3, 1}, files);
     EXPECT_EQ(batch.Status, 1) << batch.Err;
@@ -113,7 +113,7 @@ TEST_F(BatchRoom, ARunThatFindsNoRoomEndsTheBatchWithALine)
               std::string::npos)
         << batch.Err;
     EXPECT_NE(batch.Err.find("Intervalli scritti: 0 su 3."), std::string::npos) << batch.Err;
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << "nothing claimed";
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize)) << "nothing claimed";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "folder_changes.h"
 #include "oracle.h"
 #include "program_child.h"
+#include "removed_folder.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
 #include "written_markers.h"
@@ -30,11 +31,11 @@ namespace {
 using BatchRuns = WorkingFolder;
 
 // The markers of the intervals whose runs were cut off.
-std::vector<std::uint64_t> UnfinishedIntervals()
+std::vector<std::uint64_t> UnfinishedIntervals(const std::filesystem::path& folder)
 {
     std::vector<std::uint64_t> markers;
     const std::regex record("intervallo-([0-9]+)-[0-9]+\\.in-corso");
-    for (const auto& entry : std::filesystem::directory_iterator("in-corso")) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "in-corso")) {
         const std::string name = entry.path().filename().string();
         if (std::smatch match; std::regex_match(name, match, record))
             markers.push_back(std::stoull(match[1]) - 1);
@@ -44,9 +45,9 @@ std::vector<std::uint64_t> UnfinishedIntervals()
 
 TEST_F(BatchRuns, WriteTheFirstIntervalsOfAnEmptyFolder)
 {
-    ProgramChild batch({"--intervalli", "3", "--paralleli", "2"});
+    ProgramChild batch(folder_, {"--intervalli", "3", "--paralleli", "2"});
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
     // One line for each interval, as the output is no terminal.
     const std::vector<std::uint64_t> written = WrittenMarkers(batch.Err);
     EXPECT_EQ(std::multiset<std::uint64_t>(written.begin(), written.end()),
@@ -58,11 +59,11 @@ TEST_F(BatchRuns, WriteTheFirstIntervalsOfAnEmptyFolder)
 
 TEST_F(BatchRuns, TwoAtOnceInOneFolderShareTheIntervals)
 {
-    ProgramChild first({"--intervalli", "3", "--paralleli", "2"});
-    ProgramChild second({"--intervalli", "3", "--paralleli", "2"});
+    ProgramChild first(folder_, {"--intervalli", "3", "--paralleli", "2"});
+    ProgramChild second(folder_, {"--intervalli", "3", "--paralleli", "2"});
     EXPECT_EQ(first.Wait(), 0) << first.Err;
     EXPECT_EQ(second.Wait(), 0) << second.Err;
-    ExpectFolderComplete(6 * IntervalSize);
+    ExpectFolderComplete(folder_, 6 * IntervalSize);
     std::multiset<std::uint64_t> written;
     for (const std::uint64_t marker : WrittenMarkers(first.Err))
         written.insert(marker);
@@ -79,8 +80,9 @@ TEST_F(BatchRuns, TwoAtOnceInOneFolderShareTheIntervals)
 // status 1, and starts nothing again anywhere.
 TEST_F(BatchRuns, RemovedFolderStopsTheBatch)
 {
-    std::filesystem::remove_all(folder_);
-    ProgramChild batch({"--intervalli", "3"});
+    const RemovedFolder removed(folder_);
+    ASSERT_TRUE(removed.Opened());
+    ProgramChild batch(removed.Path(), {"--intervalli", "3"});
     EXPECT_EQ(batch.Wait(), 1) << batch.Err;
     EXPECT_NE(batch.Err.find("la cartella di lavoro non esiste più"), std::string::npos) << batch.Err;
     EXPECT_FALSE(std::filesystem::exists(folder_));
@@ -88,7 +90,7 @@ TEST_F(BatchRuns, RemovedFolderStopsTheBatch)
 
 TEST_F(BatchRuns, BadArgumentsAreRefusedAndNothingIsTouched)
 {
-    ProgramChild batch({"--intervalli", "3", "--paralleli", "due"});
+    ProgramChild batch(folder_, {"--intervalli", "3", "--paralleli", "due"});
     EXPECT_EQ(batch.Wait(), 2);
     EXPECT_EQ(batch.Err, "generatore_zorlanda: --paralleli vuole un numero intero positivo, non \"due\" (--help per "
                          "l'uso)\n");
@@ -100,18 +102,18 @@ TEST_F(BatchRuns, BadArgumentsAreRefusedAndNothingIsTouched)
 // so first.
 TEST_F(BatchRuns, ParallelAboveTheMostIsCappedWithAWord)
 {
-    ProgramChild batch({"--intervalli", "1", "--paralleli", "18446744073709551615"});
+    ProgramChild batch(folder_, {"--intervalli", "1", "--paralleli", "18446744073709551615"});
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
     const unsigned most = 2 * std::max(1u, std::thread::hardware_concurrency());
     EXPECT_TRUE(batch.Err.starts_with("generatore_zorlanda: --paralleli 18446744073709551615 supera il massimo, il "
                                       "doppio dei processori: si usa " + std::to_string(most) + "\n"))
         << batch.Err;
-    ExpectFolderComplete(IntervalSize);
+    ExpectFolderComplete(folder_, IntervalSize);
 }
 
 TEST_F(BatchRuns, HelpShowsTheUsageAndTouchesNothing)
 {
-    ProgramChild batch({"--help"});
+    ProgramChild batch(folder_, {"--help"});
     EXPECT_EQ(batch.Wait(), 0);
     EXPECT_NE(batch.Out.find("--intervalli N [--paralleli K]"), std::string::npos) << batch.Out;
     EXPECT_EQ(batch.Err, "");
@@ -127,7 +129,7 @@ public:
     HeldCalls(const std::string& calls, const std::string& pattern)
         : Release(std::filesystem::temp_directory_path() / ("zorlanda-held-" + std::to_string(getpid())))
     {
-        WriteFileBytes(Release.string(), "");
+        WriteFileBytes(Release, "");
         setenv("ZORLANDA_HOLD", (calls + ":" + pattern).c_str(), 1);
         setenv("ZORLANDA_HOLD_WHILE", Release.c_str(), 1);
     }
@@ -196,20 +198,21 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         SCOPED_TRACE(std::string(name) + " sent " + std::to_string(interrupts) + " time(s) to a batch given " +
                      limit[0]);
         Empty();
-        WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
-        WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
-        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+        WriteFileBytes(Path("numeriPrimi0.txt"), PrimeFileBytes());
+        WriteFileBytes(Path("Zorlanda0.txt"), FirstMillionFileBytes());
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
 
         auto held = std::make_unique<HeldCalls>("rename,link", "Zorlanda*.txt");
-        FolderChanges changes;
-        ProgramChild batch({limit[0], limit[1], "--paralleli", std::to_string(runs)});
+        FolderChanges changes(folder_);
+        ProgramChild batch(folder_, {limit[0], limit[1], "--paralleli", std::to_string(runs)});
         ASSERT_TRUE(changes.WaitUntil(
             [&] {
-                return FileBytes("ultimo.txt") == std::to_string(marker) && UnfinishedIntervals().size() == 2 * runs;
+                return FileBytes(Path("ultimo.txt")) == std::to_string(marker) &&
+                       UnfinishedIntervals(folder_).size() == 2 * runs;
             },
             ProgramChild::GiveUp))
             << "the batch's " << runs << " runs have not claimed the intervals up to " << marker << " within "
-            << ProgramChild::GiveUp.count() << " s; the marker is at " << FileBytes("ultimo.txt") << "\n"
+            << ProgramChild::GiveUp.count() << " s; the marker is at " << FileBytes(Path("ultimo.txt")) << "\n"
             << batch.Err;
         batch.Signal(signal);
         // A second signal before the first is taken would count as one.
@@ -226,20 +229,20 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
         EXPECT_NE(batch.Err.find(again), std::string::npos) << batch.Err;
         EXPECT_NE(batch.Err.find("Interrotto. Intervalli scritti: "), std::string::npos) << batch.Err;
 
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker)) << "nothing claimed after the interrupt";
-        std::vector<std::uint64_t> unfinished = UnfinishedIntervals();
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(marker)) << "nothing claimed after the interrupt";
+        std::vector<std::uint64_t> unfinished = UnfinishedIntervals(folder_);
         if (interrupts == 1) {
             EXPECT_TRUE(unfinished.empty()) << "the runs in flight finish";
-            ExpectFolderComplete(marker);
+            ExpectFolderComplete(folder_, marker);
             continue;
         }
         EXPECT_EQ(unfinished.size(), 2 * runs) << "the runs in flight are cut off";
         EXPECT_NE(batch.Err.find("Interrotto subito"), std::string::npos) << batch.Err;
         for (std::uint64_t m = IntervalSize; m < marker; m += IntervalSize)
-            EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(m + 1) + ".txt"));
-        ProgramChild later({"--intervalli", std::to_string(unfinished.size() + 1)});
+            EXPECT_FALSE(std::filesystem::exists(Path("Zorlanda" + std::to_string(m + 1) + ".txt")));
+        ProgramChild later(folder_, {"--intervalli", std::to_string(unfinished.size() + 1)});
         EXPECT_EQ(later.Wait(), 0) << later.Err;
-        ExpectFolderComplete(marker + IntervalSize);
+        ExpectFolderComplete(folder_, marker + IntervalSize);
     }
 }
 
@@ -247,9 +250,9 @@ TEST_F(BatchRuns, InterruptedLeaveNoTornFileAndALaterBatchCompletes)
 // message on a line of its own, not glued to it.
 TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
 {
-    ProgramChild batch({"--intervalli", "3", "--paralleli", "2"}, ProgramChild::Output::Terminal);
+    ProgramChild batch(folder_, {"--intervalli", "3", "--paralleli", "2"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(batch.Wait(), 0) << batch.Err;
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
     std::vector<std::string> screen = Screen(batch.Err);
     ASSERT_EQ(screen.size(), 3u) << batch.Err;
     EXPECT_TRUE(screen[0].starts_with("Da scrivere: 3 intervalli, al più ")) << screen[0];
@@ -259,8 +262,8 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
     // A folder under the next interval's file name: the runs pass it by,
     // say so, and write the intervals after it.
     const std::string next = ListFileName(numero(3 * IntervalSize + 1), false);
-    std::filesystem::create_directory(next);
-    ProgramChild passing({"--intervalli", "2", "--paralleli", "1"}, ProgramChild::Output::Terminal);
+    std::filesystem::create_directory(Path(next));
+    ProgramChild passing(folder_, {"--intervalli", "2", "--paralleli", "1"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(passing.Wait(), 0) << passing.Err;
     screen = Screen(passing.Err);
     // Once, though both runs pass it by.
@@ -270,14 +273,14 @@ TEST_F(BatchRuns, OnATerminalOneLineIsRedrawnAndMessagesStandApart)
                          "mano.");
     EXPECT_TRUE(screen[2].starts_with("2/2 intervalli | ")) << screen[2];
     EXPECT_TRUE(screen[3].starts_with("Intervalli scritti: 2 su 2 in ")) << screen[3];
-    ExpectIntervalFile(4 * IntervalSize);
-    ExpectIntervalFile(5 * IntervalSize);
+    ExpectIntervalFile(folder_, 4 * IntervalSize);
+    ExpectIntervalFile(folder_, 5 * IntervalSize);
 
     // A marker that cannot be read: the batch claims nothing and says why.
-    std::filesystem::remove(next);
-    std::filesystem::remove("ultimo.txt");
-    std::filesystem::create_directory("ultimo.txt");
-    ProgramChild failing({"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
+    std::filesystem::remove(Path(next));
+    std::filesystem::remove(Path("ultimo.txt"));
+    std::filesystem::create_directory(Path("ultimo.txt"));
+    ProgramChild failing(folder_, {"--intervalli", "1", "--paralleli", "1"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(failing.Wait(), 1) << failing.Err;
     screen = Screen(failing.Err);
     ASSERT_EQ(screen.size(), 1u) << failing.Err;
@@ -309,7 +312,7 @@ TEST_F(BatchRuns, MemoryRunningOutIsSaidNeverACrash)
                                                          {"--conta", "0", "1000000", "--paralleli", "2"}};
     for (std::uint64_t megabytes = 300; megabytes >= 40; megabytes -= 20) {
         for (const auto& task : tasks) {
-            ProgramChild child(task, ProgramChild::Output::Pipes, {}, {.Memory = megabytes << 20});
+            ProgramChild child(folder_, task, ProgramChild::Output::Pipes, {.Memory = megabytes << 20});
             const int status = child.Wait();
             const std::string what = task[0] + " in " + std::to_string(megabytes) + " MB\n" + child.Out + child.Err;
             // The system's loader failed before the program began.
@@ -324,9 +327,9 @@ TEST_F(BatchRuns, MemoryRunningOutIsSaidNeverACrash)
             }
         }
     }
-    ProgramChild repair({"--ripara"});
+    ProgramChild repair(folder_, {"--ripara"});
     EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
-    ExpectFolderComplete(std::stoull(FileBytes("ultimo.txt")));
+    ExpectFolderComplete(folder_, std::stoull(FileBytes(Path("ultimo.txt"))));
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ TEST_F(CheckWhileRuns, IntervalClaimedWhileTheFolderIsReadIsNoGap)
     for (const int listing : {1, 2}) {
         SCOPED_TRACE("claimed before listing " + std::to_string(listing));
         Empty();
-        WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
-        WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
-        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+        WriteFileBytes(Path("numeriPrimi0.txt"), PrimeFileBytes());
+        WriteFileBytes(Path("Zorlanda0.txt"), FirstMillionFileBytes());
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
         RapportoCartella report;
         {
             ClaimBeforeListing files(Files(), listing);

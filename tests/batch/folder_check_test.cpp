@@ -50,28 +50,28 @@ const std::map<std::string, std::string>& SoundFiles(std::uint64_t upTo = marker
     return folder->second;
 }
 
-void WriteSoundFolder(std::uint64_t upTo = marker)
+void WriteSoundFolder(const std::filesystem::path& folder, std::uint64_t upTo = marker)
 {
     for (const auto& [name, bytes] : SoundFiles(upTo))
-        WriteFileBytes(name, bytes);
+        WriteFileBytes(folder / name, bytes);
 }
 
 // As complete runs leave the folder: the sound files, the records' folder
 // empty where a claim made it, and nothing else but the marker's lock, which
 // whoever moves the marker makes.
-void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
+void ExpectSoundFolder(const std::filesystem::path& folder, const std::string& what, std::uint64_t upTo = marker)
 {
     std::vector<std::string> expected;
-    if (std::filesystem::exists("in-corso")) {
-        EXPECT_TRUE(std::filesystem::is_empty("in-corso")) << what;
+    if (std::filesystem::exists(folder / "in-corso")) {
+        EXPECT_TRUE(std::filesystem::is_empty(folder / "in-corso")) << what;
         expected.push_back("in-corso");
     }
     for (const auto& [name, bytes] : SoundFiles(upTo)) {
-        EXPECT_TRUE(SameFileBytes(name, bytes)) << what << ": " << name;
+        EXPECT_TRUE(SameFileBytes(folder / name, bytes)) << what << ": " << name;
         expected.push_back(name);
     }
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::erase(names, "ultimo.txt.lock");
     std::sort(names.begin(), names.end());
@@ -81,19 +81,19 @@ void ExpectSoundFolder(const std::string& what, std::uint64_t upTo = marker)
 
 TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
 {
-    WriteSoundFolder();
-    const auto before = Snapshot();
+    WriteSoundFolder(folder_);
+    const auto before = Snapshot(folder_);
     for (const char* parallel : {"1", "3"}) {
-        ProgramChild check({"--verifica", "--paralleli", parallel});
+        ProgramChild check(folder_, {"--verifica", "--paralleli", parallel});
         EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err;
         EXPECT_NE(check.Out.find("File controllati: 4, integri: 4, danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0."),
                   std::string::npos)
             << check.Out;
         EXPECT_NE(check.Out.find("La cartella è integra."), std::string::npos) << check.Out;
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Snapshot(folder_), before);
     }
     // On a terminal, the batch's progress line stands above the report.
-    ProgramChild shown({"--verifica"}, ProgramChild::Output::Terminal);
+    ProgramChild shown(folder_, {"--verifica"}, ProgramChild::Output::Terminal);
     EXPECT_EQ(shown.Wait(), 0) << shown.Err;
     const std::vector<std::string> screen = Screen(shown.Err);
     ASSERT_EQ(screen.size(), 4u) << shown.Err;
@@ -101,10 +101,10 @@ TEST_F(FolderCheck, SoundFolderPassesAndIsLeftAsItWas)
     EXPECT_EQ(screen[1], "ultimo.txt: intervalli richiesti fino a 3000000.");
     EXPECT_EQ(screen[3], "La cartella è integra.");
 
-    ProgramChild repair({"--ripara"});
+    ProgramChild repair(folder_, {"--ripara"});
     EXPECT_EQ(repair.Wait(), 0) << repair.Out << repair.Err;
     EXPECT_NE(repair.Out.find("Niente da rifare."), std::string::npos) << repair.Out;
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(folder_), before);
 }
 
 std::string Replaced(std::string bytes, std::size_t at, const std::string& by)
@@ -137,45 +137,46 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
     constexpr std::uint64_t oneMore = 2 * IntervalSize;
 
     const std::vector<Damage> damages = {
-        {"a byte changed", oneMore, [&] { WriteFileBytes(last, Replaced(list, digit, other)); },
+        {"a byte changed", oneMore, [&] { WriteFileBytes(Path(last), Replaced(list, digit, other)); },
          last + ": sbagliato dal byte " + std::to_string(digit + 1) + " (riga 2)"},
-        {"cut short", oneMore, [&] { WriteFileBytes(last, list.substr(0, 5000)); },
+        {"cut short", oneMore, [&] { WriteFileBytes(Path(last), list.substr(0, 5000)); },
          last + ": troppo corto: 5000 byte invece di " + std::to_string(list.size()) + " byte."},
-        {"the list twice", oneMore, [&] { WriteFileBytes(last, list + list); },
+        {"the list twice", oneMore, [&] { WriteFileBytes(Path(last), list + list); },
          last + ": contiene la lista 2 volte"},
-        {"a list and a part of it", oneMore, [&] { WriteFileBytes(last, list + list.substr(0, 30)); },
+        {"a list and a part of it", oneMore, [&] { WriteFileBytes(Path(last), list + list.substr(0, 30)); },
          last + ": troppo lungo: " + std::to_string(list.size() + 30) + " byte invece di " +
              std::to_string(list.size()) + " byte; al byte " + std::to_string(list.size() + 1) + " (riga " +
              std::to_string(std::count(list.begin(), list.end(), '\n') + 1) + "): non in ordine crescente"},
-        {"a file missing", oneMore, [&] { std::filesystem::remove(last); },
+        {"a file missing", oneMore, [&] { std::filesystem::remove(Path(last)); },
          "Buco: nessun file contiene i numeri da 1000001 a 2000000."},
         {"two files missing", marker, [&] {
-             std::filesystem::remove(last);
-             std::filesystem::remove(next);
+             std::filesystem::remove(Path(last));
+             std::filesystem::remove(Path(next));
          },
          "Buco: nessun file contiene i numeri da 1000001 a 3000000."},
-        {"the first million's non-primes missing", firstMillion, [] { std::filesystem::remove("Zorlanda0.txt"); },
+        {"the first million's non-primes missing", firstMillion,
+         [this] { std::filesystem::remove(Path("Zorlanda0.txt")); },
          "Buco: nessun file contiene i numeri da 4 a 1000000."},
         {"the first million's non-primes without 6", firstMillion,
-         [&] { WriteFileBytes("Zorlanda0.txt", "4\t8" + nonPrimes.substr(4)); },
+         [&] { WriteFileBytes(Path("Zorlanda0.txt"), "4\t8" + nonPrimes.substr(4)); },
          "Zorlanda0.txt: sbagliato dal byte 3 (riga 1)"},
         // The intervals after the first million are checked all the same.
-        {"the prime list missing", oneMore, [] { std::filesystem::remove("numeriPrimi0.txt"); },
+        {"the prime list missing", oneMore, [this] { std::filesystem::remove(Path("numeriPrimi0.txt")); },
          "numeriPrimi0.txt: manca."},
-        {"the prime list twice", oneMore, [&] { WriteFileBytes("numeriPrimi0.txt", primes + primes); },
+        {"the prime list twice", oneMore, [&] { WriteFileBytes(Path("numeriPrimi0.txt"), primes + primes); },
          "numeriPrimi0.txt: contiene la lista 2 volte"},
         {"a stray line end", oneMore,
-         [&] { WriteFileBytes(last, list.substr(0, midLine) + "\r\n" + list.substr(midLine)); },
+         [&] { WriteFileBytes(Path(last), list.substr(0, midLine) + "\r\n" + list.substr(midLine)); },
          last + ": sbagliato al byte " + std::to_string(midLine + 1) + " (riga 2): a capo fuori posto."},
         {"line ends without CR", oneMore, [&] {
              std::string bytes = list;
              std::erase(bytes, '\r');
-             WriteFileBytes(last, bytes);
+             WriteFileBytes(Path(last), bytes);
          },
          last + ": sbagliato al byte 81 (riga 1): a capo senza CR."},
         {"a folder in a file's place", oneMore, [&] {
-             std::filesystem::remove(last);
-             std::filesystem::create_directory(last);
+             std::filesystem::remove(Path(last));
+             std::filesystem::create_directory(Path(last));
          },
          last + ": non è un file regolare, va tolto a mano."},
     };
@@ -184,21 +185,21 @@ TEST_F(FolderCheck, EachDamageIsNamedAndRepaired)
     std::set<std::uint64_t> passed;
     for (const Damage& damage : damages) {
         Empty();
-        WriteSoundFolder(damage.UpTo);
+        WriteSoundFolder(folder_, damage.UpTo);
         damage.Make();
-        const auto damaged = Snapshot();
-        ProgramChild check({"--verifica"});
+        const auto damaged = Snapshot(folder_);
+        ProgramChild check(folder_, {"--verifica"});
         EXPECT_EQ(check.Wait(), 1) << damage.What << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find("\n" + damage.Said), std::string::npos) << damage.What << "\n" << check.Out;
-        EXPECT_EQ(Snapshot(), damaged) << damage.What;
+        EXPECT_EQ(Snapshot(folder_), damaged) << damage.What;
 
-        if (std::filesystem::is_directory(last))
-            std::filesystem::remove(last);
-        ProgramChild repair({"--ripara", "--paralleli", "2"});
+        if (std::filesystem::is_directory(Path(last)))
+            std::filesystem::remove(Path(last));
+        ProgramChild repair(folder_, {"--ripara", "--paralleli", "2"});
         EXPECT_EQ(repair.Wait(), 0) << damage.What << "\n" << repair.Out << repair.Err;
-        ExpectSoundFolder(damage.What, damage.UpTo);
+        ExpectSoundFolder(folder_, damage.What, damage.UpTo);
         if (passed.insert(damage.UpTo).second) {
-            ProgramChild again({"--verifica"});
+            ProgramChild again(folder_, {"--verifica"});
             EXPECT_EQ(again.Wait(), 0) << damage.What << "\n" << again.Out;
         }
     }
@@ -217,15 +218,15 @@ TEST_F(FolderCheck, BadMarkerIsNamedAndLeftToTheUser)
     };
     for (const auto& [text, said] : markers) {
         Empty();
-        WriteSoundFolder(firstMillion);
-        WriteFileBytes("ultimo.txt", text);
-        const auto before = Snapshot();
+        WriteSoundFolder(folder_, firstMillion);
+        WriteFileBytes(Path("ultimo.txt"), text);
+        const auto before = Snapshot(folder_);
         for (const char* task : {"--verifica", "--ripara"}) {
-            ProgramChild check({task});
+            ProgramChild check(folder_, {task});
             EXPECT_EQ(check.Wait(), 1) << task << " [" << text << "]\n" << check.Out << check.Err;
             EXPECT_TRUE(check.Out.starts_with(said + "\n")) << check.Out;
             EXPECT_NE(check.Out.find("ultimo.txt va corretto a mano"), std::string::npos) << check.Out;
-            EXPECT_EQ(Snapshot(), before) << task << " [" << text << "]";
+            EXPECT_EQ(Snapshot(folder_), before) << task << " [" << text << "]";
         }
     }
 }
@@ -239,27 +240,27 @@ TEST_F(FolderCheck, MarkerBehindTheFilesIsNamedAndRestored)
         std::function<void()> make;
         std::string said;
     } cases[] = {
-        {"lost", [] { std::filesystem::remove("ultimo.txt"); },
+        {"lost", [this] { std::filesystem::remove(Path("ultimo.txt")); },
          "La cartella ha intervalli fino a 3000000, ma ultimo.txt manca: --ripara lo riscrive."},
-        {"set back", [] { WriteFileBytes("ultimo.txt", std::to_string(IntervalSize)); },
+        {"set back", [this] { WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize)); },
          "ultimo.txt segna 1000000, ma la cartella ha intervalli fino a 3000000: --ripara lo porta avanti."},
-        {"lost, a file missing below the others", [] {
-             std::filesystem::remove("ultimo.txt");
-             std::filesystem::remove("Zorlanda1000001.txt");
+        {"lost, a file missing below the others", [this] {
+             std::filesystem::remove(Path("ultimo.txt"));
+             std::filesystem::remove(Path("Zorlanda1000001.txt"));
          },
          "Buco: nessun file contiene i numeri da 1000001 a 2000000."},
     };
     for (const auto& c : cases) {
         Empty();
-        WriteSoundFolder();
+        WriteSoundFolder(folder_);
         c.make();
-        ProgramChild check({"--verifica"});
+        ProgramChild check(folder_, {"--verifica"});
         EXPECT_EQ(check.Wait(), 1) << c.what << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find("\n" + c.said + "\n"), std::string::npos) << c.what << "\n" << check.Out;
-        ProgramChild repair({"--ripara"});
+        ProgramChild repair(folder_, {"--ripara"});
         EXPECT_EQ(repair.Wait(), 0) << c.what << "\n" << repair.Out << repair.Err;
         EXPECT_NE(repair.Out.find("ultimo.txt riportato a 3000000."), std::string::npos) << c.what << "\n" << repair.Out;
-        ExpectSoundFolder(c.what);
+        ExpectSoundFolder(folder_, c.what);
     }
 }
 
@@ -280,15 +281,15 @@ TEST_F(FolderCheck, FileNoRunWritesIsNamedAndLeftToTheUser)
     };
     for (const auto& [name, why] : cases) {
         Empty();
-        WriteSoundFolder(firstMillion);
-        WriteFileBytes(name, "99999999999998\t");
-        const auto before = Snapshot();
+        WriteSoundFolder(folder_, firstMillion);
+        WriteFileBytes(Path(name), "99999999999998\t");
+        const auto before = Snapshot(folder_);
         for (const char* task : {"--verifica", "--ripara"}) {
-            ProgramChild check({task});
+            ProgramChild check(folder_, {task});
             EXPECT_EQ(check.Wait(), 1) << task << " " << name << "\n" << check.Out << check.Err;
             EXPECT_NE(check.Out.find("\n" + name + ": " + why + ", va tolto a mano."), std::string::npos)
                 << task << "\n" << check.Out;
-            EXPECT_EQ(Snapshot(), before) << task << " " << name;
+            EXPECT_EQ(Snapshot(folder_), before) << task << " " << name;
         }
     }
 }
@@ -315,23 +316,23 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
          "In corso: l'intervallo 2000001  -  3000000 (in-corso/intervallo-2000001-3000000.1.in-corso)"},
     };
     for (const auto& c : held) {
-        WriteSoundFolder();
+        WriteSoundFolder(folder_);
         if (c.left) {
-            std::filesystem::remove("Zorlanda2000001.txt");
-            WriteFileBytes(ClaimRecordName(numero(2000000)), LeftRecordText());
+            std::filesystem::remove(Path("Zorlanda2000001.txt"));
+            WriteFileBytes(Path(ClaimRecordName(numero(2000000))), LeftRecordText());
         }
         // A run of this process holds the interval while it lives.
         Prenotazioni folder(Files());
         Prenotazione live;
         ASSERT_TRUE(ClaimNext(folder, live, LastSievableMarker()).ok()) << c.held;
         // In flight: no fault, but no sound folder yet either.
-        ProgramChild check({"--verifica"});
+        ProgramChild check(folder_, {"--verifica"});
         EXPECT_EQ(check.Wait(), 3) << c.held << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find(c.said), std::string::npos) << c.held << "\n" << check.Out;
         EXPECT_EQ(check.Out.find("La cartella è integra."), std::string::npos) << c.held << "\n" << check.Out;
         ASSERT_TRUE(folder.Finish(live).ok());
     }
-    WriteSoundFolder();
+    WriteSoundFolder(folder_);
     IdProcesso gone;
     ASSERT_TRUE(Files().ThisProcess(gone).ok());
     // The same process number, given to a process started later.
@@ -340,15 +341,15 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
         // Not seen, as the system hides other users' processes, but its
         // lock held: the run still works at the interval it took over.
         const std::string name = ClaimRecordName(numero(2 * IntervalSize));
-        std::filesystem::remove("Zorlanda2000001.txt");
-        WriteFileBytes(name, RecordText(gone));
+        std::filesystem::remove(Path("Zorlanda2000001.txt"));
+        WriteFileBytes(Path(name), RecordText(gone));
         std::unique_ptr<FileAperto> held;
         ASSERT_TRUE(Files().OpenForUpdate(name, false, held).ok());
         ASSERT_TRUE(held->Lock(false).ok());
-        ProgramChild check({"--verifica"});
+        ProgramChild check(folder_, {"--verifica"});
         EXPECT_EQ(check.Wait(), 3) << check.Out << check.Err;
         EXPECT_NE(check.Out.find("in corso: 1, da rifare: 0."), std::string::npos) << check.Out;
-        std::filesystem::remove(name);
+        std::filesystem::remove(Path(name));
     }
     IdProcesso me;
     ASSERT_TRUE(Files().ThisProcess(me).ok());
@@ -367,11 +368,11 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
     };
     for (const auto& [what, generations, record] : left) {
         Empty();
-        WriteSoundFolder();
-        std::filesystem::remove("Zorlanda2000001.txt");
+        WriteSoundFolder(folder_);
+        std::filesystem::remove(Path("Zorlanda2000001.txt"));
         for (const auto& [generation, text] : generations)
-            WriteFileBytes(ClaimRecordName(numero(2000000), generation), text);
-        ProgramChild check({"--verifica"});
+            WriteFileBytes(Path(ClaimRecordName(numero(2000000), generation)), text);
+        ProgramChild check(folder_, {"--verifica"});
         EXPECT_EQ(check.Wait(), 1) << what << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find("File controllati: 3, integri: 3, danneggiati: 0, buchi: 0, in corso: 0, "
                                  "da rifare: 1."),
@@ -382,9 +383,9 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
             << what << "\n" << check.Out;
         EXPECT_EQ(check.Out.find("La cartella è integra."), std::string::npos) << what << "\n" << check.Out;
 
-        ProgramChild repair({"--ripara"});
+        ProgramChild repair(folder_, {"--ripara"});
         EXPECT_EQ(repair.Wait(), 0) << what << "\n" << repair.Out << repair.Err;
-        ExpectSoundFolder(what);
+        ExpectSoundFolder(folder_, what);
     }
 }
 
@@ -393,7 +394,7 @@ TEST_F(FolderCheck, IntervalInFlightIsSaidSoAndRepairedWhenLeft)
 TEST_F(FolderCheck, EmptyFolderHasNothingToCheck)
 {
     for (const char* task : {"--verifica", "--ripara"}) {
-        ProgramChild check({task});
+        ProgramChild check(folder_, {task});
         EXPECT_EQ(check.Wait(), 1) << task << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find("Nella cartella non c'è niente da controllare"), std::string::npos) << check.Out;
         EXPECT_EQ(check.Out.find("integra"), std::string::npos) << check.Out;

@@ -36,11 +36,11 @@ bool Says(const ProgramChild& batch, const std::string& text)
 TEST_F(GoalRuns, BatchesWithTheSameGoalShareTheIntervalsAndStopTogether)
 {
     constexpr std::uint64_t goal = 5 * IntervalSize;
-    ProgramChild first({"--fino-a", std::to_string(goal), "--paralleli", "2"});
-    ProgramChild second({"--fino-a", std::to_string(goal), "--paralleli", "2"});
+    ProgramChild first(folder_, {"--fino-a", std::to_string(goal), "--paralleli", "2"});
+    ProgramChild second(folder_, {"--fino-a", std::to_string(goal), "--paralleli", "2"});
     EXPECT_EQ(first.Wait(), 0) << first.Err;
     EXPECT_EQ(second.Wait(), 0) << second.Err;
-    ExpectFolderComplete(goal);
+    ExpectFolderComplete(folder_, goal);
     std::multiset<std::uint64_t> written = Written(first);
     written.merge(Written(second));
     EXPECT_EQ(written, (std::multiset<std::uint64_t>{0, IntervalSize, 2 * IntervalSize, 3 * IntervalSize,
@@ -61,11 +61,11 @@ TEST_F(GoalRuns, BatchesWithTheSameGoalShareTheIntervalsAndStopTogether)
 TEST_F(GoalRuns, BatchesUpToTheHighestGoalShareTheLastIntervalsAndStopThere)
 {
     const std::uint64_t last = LastSievableMarker().toUnsigned() / IntervalSize * IntervalSize;
-    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
-    WriteFileBytes("ultimo.txt", std::to_string(last - 3 * IntervalSize));
+    WriteFileBytes(Path("numeriPrimi0.txt"), PrimeFileBytes());
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(last - 3 * IntervalSize));
     const std::string goal = LastSievableMarker().toText().text();
-    ProgramChild first({"--fino-a", goal, "--paralleli", "3"});
-    ProgramChild second({"--fino-a", goal, "--paralleli", "3"});
+    ProgramChild first(folder_, {"--fino-a", goal, "--paralleli", "3"});
+    ProgramChild second(folder_, {"--fino-a", goal, "--paralleli", "3"});
     EXPECT_EQ(first.Wait(), 0) << first.Err;
     EXPECT_EQ(second.Wait(), 0) << second.Err;
     std::multiset<std::uint64_t> written = Written(first);
@@ -74,15 +74,15 @@ TEST_F(GoalRuns, BatchesUpToTheHighestGoalShareTheLastIntervalsAndStopThere)
                                                      last - IntervalSize, last}))
         << first.Err << second.Err;
     for (const std::uint64_t m : written)
-        ExpectIntervalFile(m, UnkeptIntervalFileBytes(m));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(last + IntervalSize));
+        ExpectIntervalFile(folder_, m, UnkeptIntervalFileBytes(m));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(last + IntervalSize));
 }
 
 // One batch after another in the same folder: each its arguments, the
 // status it ends with, the intervals it writes and the marker after it.
 TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)
 {
-    WriteCompleteFolder(3 * IntervalSize);
+    WriteCompleteFolder(folder_, 3 * IntervalSize);
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -109,15 +109,15 @@ TEST_F(GoalRuns, StopAtTheGoalOrAfterNIntervalsWhicheverComesFirst)
         if (c.redo != 0) {
             ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero::fromUnsigned(c.redo))).ok());
         }
-        ProgramChild batch(c.arguments);
+        ProgramChild batch(folder_, c.arguments);
         EXPECT_EQ(batch.Wait(), 0) << batch.Err;
         EXPECT_EQ(Written(batch), c.written) << batch.Err;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(c.marker));
         EXPECT_TRUE(Says(batch, c.says)) << batch.Err;
         for (const std::uint64_t m : c.written)
-            ExpectIntervalFile(m);
+            ExpectIntervalFile(folder_, m);
     }
-    ExpectFolderComplete(6 * IntervalSize);
+    ExpectFolderComplete(folder_, 6 * IntervalSize);
 }
 
 }  // namespace

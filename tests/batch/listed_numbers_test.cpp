@@ -58,8 +58,8 @@ std::vector<std::uint64_t> EdgeNumbers()
 
 TEST_F(ListedNumbers, LookupAnswersAsPrimesieveDoes)
 {
-    WriteCompleteFolder(marker);
-    const auto before = Snapshot();
+    WriteCompleteFolder(folder_, marker);
+    const auto before = Snapshot(folder_);
     std::vector<std::uint64_t> numbers = EdgeNumbers();
     // ZORLANDA_SEED draws again the numbers of the seed that a failure names.
     const std::uint64_t seed = FromEnvironment("ZORLANDA_SEED", std::random_device()());
@@ -69,18 +69,18 @@ TEST_F(ListedNumbers, LookupAnswersAsPrimesieveDoes)
     for (int i = 0; i < 10; ++i)
         numbers.push_back(any(random));
     for (const std::uint64_t n : numbers) {
-        ProgramChild lookup({"--cerca", std::to_string(n)});
+        ProgramChild lookup(folder_, {"--cerca", std::to_string(n)});
         EXPECT_EQ(lookup.Wait(), 0) << n << ": " << lookup.Err;
         EXPECT_EQ(lookup.Out, Answer(n));
         EXPECT_EQ(lookup.Err, "") << n;
     }
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(folder_), before);
 }
 
 TEST_F(ListedNumbers, CountGivesPrimesievesFigures)
 {
-    WriteCompleteFolder(marker);
-    const auto before = Snapshot();
+    WriteCompleteFolder(folder_, marker);
+    const auto before = Snapshot(folder_);
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {
         {0, marker}, {0, 0}, {0, 1}, {1, 2}, {2, 2}, {4, 4}, {IntervalSize, IntervalSize + 1},
         {IntervalSize + 1, 2 * IntervalSize}, {999000, 3001000}, {marker, marker},
@@ -96,17 +96,17 @@ TEST_F(ListedNumbers, CountGivesPrimesievesFigures)
     }
     for (const auto& [a, b] : ranges)
         for (const char* parallel : {"1", "3"}) {
-            ProgramChild count({"--conta", std::to_string(a), std::to_string(b), "--paralleli", parallel});
+            ProgramChild count(folder_, {"--conta", std::to_string(a), std::to_string(b), "--paralleli", parallel});
             EXPECT_EQ(count.Wait(), 0) << a << " " << b << ": " << count.Err;
             EXPECT_EQ(count.Out, Summary(a, b));
             EXPECT_EQ(count.Err, "");
         }
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(folder_), before);
 }
 
 TEST_F(ListedNumbers, CountPerIntervalIsATableOfPrimesievesFigures)
 {
-    WriteCompleteFolder(marker);
+    WriteCompleteFolder(folder_, marker);
     const std::uint64_t a = 500000;
     const std::uint64_t b = 3 * IntervalSize + 7;
     std::string table = "da,primi,non primi\n";
@@ -117,7 +117,7 @@ TEST_F(ListedNumbers, CountPerIntervalIsATableOfPrimesievesFigures)
         table += std::to_string(first) + "," + std::to_string(primes) + "," + std::to_string(last - first + 1 - primes) +
                  "\n";
     }
-    ProgramChild count({"--conta", std::to_string(a), std::to_string(b), "--per-intervallo"});
+    ProgramChild count(folder_, {"--conta", std::to_string(a), std::to_string(b), "--per-intervallo"});
     EXPECT_EQ(count.Wait(), 0) << count.Err;
     EXPECT_EQ(count.Out, table);
     EXPECT_EQ(count.Err, Summary(a, b));
@@ -132,39 +132,42 @@ TEST_F(ListedNumbers, NoWholeFileNoAnswer)
         std::function<void()> make;
         std::string error;
     } cases[] = {
-        {"a file missing", [&] { std::filesystem::remove(damaged); },
+        {"a file missing", [&] { std::filesystem::remove(Path(damaged)); },
          "l'intervallo 2000001  -  3000000 non ha un file da leggere: --verifica dice perché.\n"},
         {"a file cut short",
-         [&] { std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) - 1); },
+         [&] { std::filesystem::resize_file(Path(damaged), std::filesystem::file_size(Path(damaged)) - 1); },
          damaged + ": troppo corto: 7651049 byte invece di 7651050 byte; --ripara lo rifà.\n"},
         {"the next interval's file under its name",
-         [&] { std::filesystem::copy_file("Zorlanda3000001.txt", damaged, std::filesystem::copy_options::overwrite_existing); },
+         [&] {
+             std::filesystem::copy_file(Path("Zorlanda3000001.txt"), Path(damaged),
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
          damaged + ": sbagliato dal byte 1 (riga 1): i numeri non sono quelli del crivello; --ripara lo rifà.\n"},
         {"an interval left to redo",
          [&] { ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero(2 * IntervalSize))).ok()); },
          "l'intervallo 2000001  -  3000000 è da rifare: --ripara lo rifà.\n"},
         {"an interval not yet claimed",
          [&] {
-             std::filesystem::remove(damaged);
-             std::filesystem::remove("Zorlanda3000001.txt");
-             WriteFileBytes("ultimo.txt", std::to_string(2 * IntervalSize));
+             std::filesystem::remove(Path(damaged));
+             std::filesystem::remove(Path("Zorlanda3000001.txt"));
+             WriteFileBytes(Path("ultimo.txt"), std::to_string(2 * IntervalSize));
          },
          "l'intervallo 2000001  -  3000000 non è ancora stato scritto.\n"},
     };
     for (const auto& c : cases) {
         Empty();
-        WriteCompleteFolder(marker);
+        WriteCompleteFolder(folder_, marker);
         c.make();
-        const auto before = Snapshot();
-        ProgramChild lookup({"--cerca", "2500000"});
+        const auto before = Snapshot(folder_);
+        ProgramChild lookup(folder_, {"--cerca", "2500000"});
         EXPECT_EQ(lookup.Wait(), 1) << c.what;
         EXPECT_EQ(lookup.Out, "") << c.what;
         EXPECT_EQ(lookup.Err, "Errore: nessun file dice se 2500000 è primo: " + c.error) << c.what;
-        ProgramChild count({"--conta", "0", "3000000"});
+        ProgramChild count(folder_, {"--conta", "0", "3000000"});
         EXPECT_EQ(count.Wait(), 1) << c.what;
         EXPECT_EQ(count.Out, "") << c.what;
         EXPECT_NE(count.Err.find(c.error.substr(0, c.error.find(';'))), std::string::npos) << c.what << "\n" << count.Err;
-        EXPECT_EQ(Snapshot(), before) << c.what;
+        EXPECT_EQ(Snapshot(folder_), before) << c.what;
     }
 }
 
@@ -176,43 +179,43 @@ TEST_F(ListedNumbers, FarOutAnswersAndCountsAsPrimesieveDoes)
 {
     const std::uint64_t last = LastSievableMarker().toUnsigned() / IntervalSize * IntervalSize;
     const std::uint64_t across = 999999000000000;
-    WriteCompleteFolder(IntervalSize);
+    WriteCompleteFolder(folder_, IntervalSize);
     for (const std::uint64_t m : {across, last})
-        WriteFileBytes(Intervallo::afterMarker(m).listFile(), UnkeptIntervalFileBytes(m));
-    WriteFileBytes("ultimo.txt", std::to_string(last + IntervalSize));
-    const auto before = Snapshot();
+        WriteFileBytes(Path(Intervallo::afterMarker(m).listFile()), UnkeptIntervalFileBytes(m));
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(last + IntervalSize));
+    const auto before = Snapshot(folder_);
     const std::uint64_t top = last + IntervalSize;
     for (const std::uint64_t n : {across + 1, across + 999999, across + 1000000, last + 1, top - 1, top,
                                   PrimesBetween(last, top).back(), PrimesBetween(across, across + 1000000).front()}) {
-        ProgramChild lookup({"--cerca", std::to_string(n)});
+        ProgramChild lookup(folder_, {"--cerca", std::to_string(n)});
         EXPECT_EQ(lookup.Wait(), 0) << n << ": " << lookup.Err;
         EXPECT_EQ(lookup.Out, Answer(n));
     }
     for (const auto& [a, b] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
              {across + 1, across + IntervalSize}, {across + 123456, across + 654321}, {last + 1, top}, {top, top}}) {
-        ProgramChild count({"--conta", std::to_string(a), std::to_string(b)});
+        ProgramChild count(folder_, {"--conta", std::to_string(a), std::to_string(b)});
         EXPECT_EQ(count.Wait(), 0) << a << " " << b << ": " << count.Err;
         EXPECT_EQ(count.Out, Summary(a, b));
     }
-    ProgramChild past({"--cerca", std::to_string(top + 1)});
+    ProgramChild past(folder_, {"--cerca", std::to_string(top + 1)});
     EXPECT_EQ(past.Wait(), 2);
     EXPECT_NE(past.Err.find("--cerca vuole un numero intero da 0 a " + std::to_string(top)), std::string::npos)
         << past.Err;
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(folder_), before);
 }
 
 TEST_F(ListedNumbers, IntervalInFlightGivesNoAnswer)
 {
-    WriteCompleteFolder(marker);
+    WriteCompleteFolder(folder_, marker);
     Prenotazioni folder(Files());
     Prenotazione live;
     ASSERT_TRUE(ClaimNext(folder, live, numero(9 * IntervalSize)).ok());
     ASSERT_EQ(live.Interval.marker(), numero(marker));
-    ProgramChild lookup({"--cerca", std::to_string(marker + 1)});
+    ProgramChild lookup(folder_, {"--cerca", std::to_string(marker + 1)});
     EXPECT_EQ(lookup.Wait(), 1);
     EXPECT_EQ(lookup.Err, "Errore: nessun file dice se 4000001 è primo: l'intervallo 4000001  -  5000000 è in corso: il "
                           "suo file sarà pronto quando finisce.\n");
-    ProgramChild count({"--conta", "0", "7000000"});
+    ProgramChild count(folder_, {"--conta", "0", "7000000"});
     EXPECT_EQ(count.Wait(), 1);
     EXPECT_EQ(count.Out, "");
     EXPECT_EQ(count.Err, "Errore: l'intervallo 4000001  -  5000000 è in corso: il suo file sarà pronto quando finisce.\n"

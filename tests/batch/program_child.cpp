@@ -30,7 +30,7 @@ void Limit(int resource, std::uint64_t bytes)
 [[noreturn]] void Exec(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                        ProgramChild::Limits limits)
 {
-    if (!folder.empty() && chdir(folder.c_str()) != 0)
+    if (chdir(folder.c_str()) != 0)
         _exit(127);
     Limit(RLIMIT_AS, limits.Memory);
     Limit(RLIMIT_FSIZE, limits.FileSize);
@@ -56,8 +56,8 @@ void Limit(int resource, std::uint64_t bytes)
 
 }  // namespace
 
-ProgramChild::ProgramChild(const std::vector<std::string>& arguments, Output output,
-                           const std::filesystem::path& folder, Limits limits)
+ProgramChild::ProgramChild(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                           Output output, Limits limits)
     : Command("generatore_zorlanda")
 {
     for (const std::string& argument : arguments)

@@ -16,9 +16,8 @@ struct ChildLimits {
     std::uint64_t FileSize = 0;
 };
 
-// The program run as a child process in a folder (the current one unless
-// given), with no display in its environment, its output collected as it
-// comes.
+// The program run as a child process that works in a folder, with no
+// display in its environment, its output collected as it comes.
 class ProgramChild {
 public:
     // On a terminal, standard output and standard error share it. Closed:
@@ -28,8 +27,8 @@ public:
     enum class Output { Pipes, Terminal, Closed, Full };
     using Limits = ChildLimits;
 
-    explicit ProgramChild(const std::vector<std::string>& arguments, Output output = Output::Pipes,
-                          const std::filesystem::path& folder = {}, Limits limits = {});
+    ProgramChild(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                 Output output = Output::Pipes, Limits limits = {});
     ~ProgramChild();
     ProgramChild(const ProgramChild&) = delete;
     ProgramChild& operator=(const ProgramChild&) = delete;

@@ -84,7 +84,7 @@ struct Piano {
 
 class Stato {
 public:
-    Stato(std::mt19937_64& random) : Random(random) {}
+    Stato(std::mt19937_64& random, fs::path folder) : Random(random), Folder(std::move(folder)) {}
 
     Piano Make()
     {
@@ -98,7 +98,7 @@ public:
 
         const std::uint64_t intervals = Between(2, 5);
         const std::uint64_t marker = intervals * interval;
-        WriteCompleteFolder(marker);
+        WriteCompleteFolder(Folder, marker);
         // The marker's fate first: a folder that loses its marker keeps its
         // first million, or nothing would tell that runs were there.
         const int markerFate = static_cast<int>(Between(0, 2));
@@ -114,16 +114,16 @@ public:
             if (written && choice <= 3) {
                 highest = std::max(highest, m + interval);
             } else if (choice == 4) {
-                fs::remove(file);
+                fs::remove(Path(file));
                 Note("the file of " + std::to_string(m) + " removed");
             } else if (choice == 5) {
-                fs::resize_file(file, fs::file_size(file) / 2);
+                fs::resize_file(Path(file), fs::file_size(Path(file)) / 2);
                 Plan.Damaged.insert(m);
                 highest = std::max(highest, m + interval);
                 Note("the file of " + std::to_string(m) + " cut short");
             } else if (choice == 6) {
                 const std::string renamed = ListFileName(Number(m + 2), false);
-                fs::rename(file, renamed);
+                fs::rename(Path(file), Path(renamed));
                 Plan.UserRemoves.push_back(renamed);
                 Note("the file of " + std::to_string(m) + " renamed");
             } else if (choice >= 7) {
@@ -132,14 +132,14 @@ public:
                 // A file kept shows its interval claimed, whatever the
                 // record beside it.
                 if (written && Between(0, 1) == 0 && !(i == 0 && markerFate == 1))
-                    fs::remove(file);
+                    fs::remove(Path(file));
                 else if (written)
                     highest = std::max(highest, m + interval);
                 // Below a taken-over record, a dead generation now and then,
                 // which stands for the interval once the user removes what
                 // stands above it.
                 if (generation > 0 && Between(0, 1) == 0) {
-                    WriteFileBytes(ClaimRecordName(Number(m), generation - 1), ended);
+                    WriteFileBytes(Path(ClaimRecordName(Number(m), generation - 1)), ended);
                     highest = std::max(highest, m + interval);
                 }
                 const std::string record = ClaimRecordName(Number(m), generation);
@@ -153,11 +153,11 @@ public:
                                          : kind == Tipo::Garbled        ? std::string("qualcosa\n")
                                                                         : std::string();
                 if (kind == Tipo::Folder)
-                    fs::create_directories(record);
+                    fs::create_directories(Path(record));
                 else
-                    WriteFileBytes(record, text);
+                    WriteFileBytes(Path(record), text);
                 if (kind == Tipo::EarlierBootOld || kind == Tipo::ElsewhereOld || kind == Tipo::Blank)
-                    Age(record);
+                    Age(Path(record));
                 switch (Meaning(kind)) {
                 case Giudizio::ToRedo:
                     Plan.ToRedo.insert(m);
@@ -181,29 +181,29 @@ public:
         }
         if (Between(0, 2) == 0) {
             const std::string name = TemporaryName(Intervallo::afterMarker(interval).listFile(), WriterMark(endedProcess));
-            WriteFileBytes(name, "4\t6\t");
+            WriteFileBytes(Path(name), "4\t6\t");
             Plan.DeadTemporaries.push_back(name);
             Note("a dead writer's file on its way");
         }
         if (Between(0, 2) == 0) {
             const std::string name = "in-corso/" + Intervallo::afterMarker(interval).listFile() + ".nuovo-abc123";
-            WriteFileBytes(name, "4\t6\t");
-            Age(name);
+            WriteFileBytes(Path(name), "4\t6\t");
+            Age(Path(name));
             Plan.UserRemoves.push_back(name);
             Note("a file on its way that names no writer");
         }
         if (Between(0, 2) == 0) {
             const std::string name = Intervallo::afterMarker(interval).listFile() + ".nuovo-" +
                                      WriterMark(endedProcess) + "-def456";
-            WriteFileBytes(name, "4\t6\t");
+            WriteFileBytes(Path(name), "4\t6\t");
             Plan.DeadTemporaries.push_back(name);
             Note("a dead writer's file on its way where an earlier version wrote it");
         }
         if (Between(0, 2) == 0) {
             const std::string name = ClaimRecordName(numero(interval));
             const std::string top = fs::path(name).filename().string();
-            if (!fs::exists(top)) {
-                WriteFileBytes(top, ended);
+            if (!fs::exists(Path(top))) {
+                WriteFileBytes(Path(top), ended);
                 Plan.UserRemoves.push_back(top);
                 Note("a record where an earlier version wrote it");
             }
@@ -213,23 +213,23 @@ public:
                                                      ClaimRecordName(LastSievableMarker() + numero(1)),
                                                      ClaimRecordName(numero(interval), HighestGeneration + 1)};
             const std::string name = strays[Between(0, strays.size() - 1)];
-            WriteFileBytes(name, LeftRecordText());
+            WriteFileBytes(Path(name), LeftRecordText());
             Plan.UserRemoves.push_back(name);
             Note("a stray " + name);
         }
         if (Between(0, 3) == 0) {
-            EXPECT_EQ(mkfifo(MarkerLockFileName().c_str(), 0666), 0);
+            EXPECT_EQ(mkfifo(Path(MarkerLockFileName()).c_str(), 0666), 0);
             Plan.UserRemoves.push_back(MarkerLockFileName());
             Note("a FIFO for the claims' lock");
         }
         std::uint64_t markerNow = marker;
         if (markerFate == 1) {
-            fs::remove("ultimo.txt");
+            fs::remove(Path("ultimo.txt"));
             markerNow = 0;
             Note("the marker lost");
         } else if (markerFate == 2) {
             markerNow = Between(1, intervals - 1) * interval;
-            WriteFileBytes("ultimo.txt", std::to_string(markerNow));
+            WriteFileBytes(Path("ultimo.txt"), std::to_string(markerNow));
             Note("the marker set back to " + std::to_string(markerNow));
         }
         Plan.Final = std::max(markerNow, highest);
@@ -237,6 +237,8 @@ public:
     }
 
 private:
+    fs::path Path(const fs::path& name) const { return Folder / name; }
+
     std::uint64_t Between(std::uint64_t low, std::uint64_t high)
     {
         return std::uniform_int_distribution<std::uint64_t>(low, high)(Random);
@@ -245,6 +247,7 @@ private:
     void Note(const std::string& what) { Plan.Said += "; " + what; }
 
     std::mt19937_64& Random;
+    const fs::path Folder;
     Piano Plan;
 };
 
@@ -264,14 +267,14 @@ bool Names(const std::vector<VoceEstranea>& strays, const std::string& name)
 // The claims of a run, one after another: those that take an interval left
 // behind are held and let go together; the first that claims a new one is
 // undone, as if it never was, and ends them.
-std::set<std::uint64_t> TakenOver(SistemaFile& files, std::vector<std::string>& passedBy)
+std::set<std::uint64_t> TakenOver(const fs::path& path, SistemaFile& files, std::vector<std::string>& passedBy)
 {
     Prenotazioni folder(files);
     std::vector<Prenotazione> held;
     std::set<std::uint64_t> taken;
     for (bool first = true;; first = false) {
-        const bool hadMarker = fs::exists("ultimo.txt");
-        const std::string marker = hadMarker ? FileBytes("ultimo.txt") : std::string();
+        const bool hadMarker = fs::exists(path / "ultimo.txt");
+        const std::string marker = hadMarker ? FileBytes(path / "ultimo.txt") : std::string();
         Prenotazione claim;
         std::vector<std::string> strays;
         const Esito claimed = ClaimNext(folder, claim, LastSievableMarker(), &strays);
@@ -281,11 +284,11 @@ std::set<std::uint64_t> TakenOver(SistemaFile& files, std::vector<std::string>& 
         if (!claimed.ok())
             break;
         if (!claim.Redone) {
-            fs::remove(ClaimRecordName(claim.Interval.marker()));
+            fs::remove(path / ClaimRecordName(claim.Interval.marker()));
             if (hadMarker)
-                WriteFileBytes("ultimo.txt", marker);
+                WriteFileBytes(path / "ultimo.txt", marker);
             else
-                fs::remove("ultimo.txt");
+                fs::remove(path / "ultimo.txt");
             break;
         }
         taken.insert(Exact(claim.Interval.marker()));
@@ -302,7 +305,7 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
     std::mt19937_64 random(seed);
     for (std::uint64_t round = 0; round < rounds; ++round) {
         Empty();
-        const Piano plan = Stato(random).Make();
+        const Piano plan = Stato(random, folder_).Make();
         SCOPED_TRACE("round " + std::to_string(round) + plan.Said);
 
         RapportoCartella report;
@@ -326,7 +329,7 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
         // what it leaves to the user in the records' folder, and remove what
         // it calls dead there.
         std::vector<std::string> passedBy;
-        EXPECT_EQ(TakenOver(Files(), passedBy), Markers(state.ToRedo)) << text;
+        EXPECT_EQ(TakenOver(folder_, Files(), passedBy), Markers(state.ToRedo)) << text;
         for (const VoceEstranea& stray : state.Strays) {
             const std::string line = stray.Name + ": " + stray.Why;
             if (line.starts_with("in-corso/")) {
@@ -334,38 +337,38 @@ TEST_F(RandomFolders, AreJudgedAlikeAndRepairedWhole)
             }
         }
         for (const std::string& name : plan.DeadTemporaries)
-            EXPECT_EQ(fs::exists(name), !name.starts_with("in-corso/")) << name;
+            EXPECT_EQ(fs::exists(Path(name)), !name.starts_with("in-corso/")) << name;
 
-        ProgramChild repair({"--ripara", "--paralleli", "2"});
+        ProgramChild repair(folder_, {"--ripara", "--paralleli", "2"});
         EXPECT_EQ(repair.Wait(), plan.UserRemoves.empty() ? 0 : 1) << repair.Out << repair.Err;
 
         // The user removes what no run made; the runs in flight end.
         for (const std::string& name : plan.UserRemoves)
-            fs::remove(name);
+            fs::remove(Path(name));
         for (const std::uint64_t m : plan.LiveHere) {
             if (m == 0) {
-                WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
-                WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+                WriteFileBytes(Path("numeriPrimi0.txt"), PrimeFileBytes());
+                WriteFileBytes(Path("Zorlanda0.txt"), FirstMillionFileBytes());
             } else {
-                WriteFileBytes(Intervallo::afterMarker(m).listFile(), IntervalFileBytes(m));
+                WriteFileBytes(Path(Intervallo::afterMarker(m).listFile()), IntervalFileBytes(m));
             }
-            for (const auto& entry : fs::directory_iterator("in-corso"))
+            for (const auto& entry : fs::directory_iterator(Path("in-corso")))
                 if (const NomeVoce name = ParseEntryName(entry.path().filename().string());
                     name.Kind == NomeVoce::Tipo::Record && Exact(name.Interval.marker()) == m)
                     fs::remove(entry.path());
         }
         for (const std::string& record : plan.Leased)
-            if (fs::exists(record))
-                WriteFileBytes(record, LeftRecordText());
-        ProgramChild again({"--ripara", "--paralleli", "2"});
+            if (fs::exists(Path(record)))
+                WriteFileBytes(Path(record), LeftRecordText());
+        ProgramChild again(folder_, {"--ripara", "--paralleli", "2"});
         EXPECT_EQ(again.Wait(), 0) << again.Out << again.Err;
-        ProgramChild check({"--verifica"});
+        ProgramChild check(folder_, {"--verifica"});
         EXPECT_EQ(check.Wait(), 0) << check.Out << check.Err << "\nafter\n" << again.Out << again.Err;
         EXPECT_NE(check.Out.find("La cartella è integra."), std::string::npos) << check.Out;
         // A lock file that the user removed comes again with the next claim.
-        if (!fs::exists(MarkerLockFileName()))
-            WriteFileBytes(MarkerLockFileName(), "");
-        ExpectFolderComplete(plan.Final);
+        if (!fs::exists(Path(MarkerLockFileName())))
+            WriteFileBytes(Path(MarkerLockFileName()), "");
+        ExpectFolderComplete(folder_, plan.Final);
     }
 }
 

@@ -82,14 +82,14 @@ Outcome Repair(SistemaFile& files)
 
 TEST_F(RepairRemovals, SayWhatWentAndWhatStays)
 {
-    WriteCompleteFolder(3 * IntervalSize);
+    WriteCompleteFolder(folder_, 3 * IntervalSize);
     const std::string mark = WriterMark(ParseRecord(EndedProcessRecord()).Owner);
     const std::string gone = TemporaryName(ListFileName(numero(IntervalSize + 1), false), mark);
     const std::string refused = TemporaryName(ListFileName(numero(2 * IntervalSize + 1), false), mark);
     const std::string folder = ListFileName(numero(3 * IntervalSize + 1), false) + ".nuovo-abcdef-ghijkl";
-    WriteFileBytes(gone, "torn");
-    WriteFileBytes(refused, "torn");
-    std::filesystem::create_directory(folder);
+    WriteFileBytes(Path(gone), "torn");
+    WriteFileBytes(Path(refused), "torn");
+    std::filesystem::create_directory(Path(folder));
 
     FaultyFileSystem faulty(Files(), {{FaultyFileSystem::Call::Remove, refused, FaultyFileSystem::Effect::Fail, EPERM}});
     Outcome first = Repair(faulty);
@@ -99,8 +99,8 @@ TEST_F(RepairRemovals, SayWhatWentAndWhatStays)
               std::string::npos)
         << first.Err;
     EXPECT_NE(first.Out.find(folder + ": non è un file regolare"), std::string::npos) << first.Out;
-    EXPECT_FALSE(std::filesystem::exists(gone));
-    EXPECT_TRUE(std::filesystem::exists(refused));
+    EXPECT_FALSE(std::filesystem::exists(Path(gone)));
+    EXPECT_TRUE(std::filesystem::exists(Path(refused)));
 
     Outcome second = Repair(Files());
     EXPECT_EQ(second.Status, 1) << second.Out << second.Err;
@@ -108,13 +108,13 @@ TEST_F(RepairRemovals, SayWhatWentAndWhatStays)
     EXPECT_NE(second.Out.find("Le voci che nessuna esecuzione ha fatto vanno tolte a mano.\n"), std::string::npos)
         << second.Out;
     EXPECT_EQ(second.Err, "");
-    EXPECT_FALSE(std::filesystem::exists(refused));
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(Path(refused)));
+    EXPECT_TRUE(std::filesystem::is_directory(Path(folder)));
 
-    std::filesystem::remove(folder);
+    std::filesystem::remove(Path(folder));
     Outcome third = Repair(Files());
     EXPECT_EQ(third.Status, 0) << third.Out << third.Err;
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
 }
 
 }  // namespace

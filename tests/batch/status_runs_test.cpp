@@ -8,6 +8,7 @@
 #include "folder/disk_room.h"
 #include "oracle.h"
 #include "program_child.h"
+#include "removed_folder.h"
 #include "sizes/sizes.h"
 #include "folder_snapshot.h"
 #include "working_folder.h"
@@ -30,7 +31,7 @@ bool Says(const ProgramChild& status, const std::string& text)
 
 TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
 {
-    WriteCompleteFolder(5 * IntervalSize);
+    WriteCompleteFolder(folder_, 5 * IntervalSize);
     Prenotazioni folder(Files());
     Prenotazione live;
     ASSERT_TRUE(ClaimNext(folder, live, numero(9 * IntervalSize)).ok());
@@ -39,15 +40,15 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
     IdProcesso me;
     ASSERT_TRUE(Files().ThisProcess(me).ok());
     std::uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
         if (entry.path().extension() == ".txt" && entry.path().filename() != "ultimo.txt")
             bytes += entry.file_size();
     // The state stamps the marker's lock, by which it learns the folder's
     // clock, and writes nothing else.
-    auto before = Snapshot();
+    auto before = Snapshot(folder_);
     before.erase("ultimo.txt.lock");
 
-    ProgramChild status({"--stato", "--fino-a", "10000000"});
+    ProgramChild status(folder_, {"--stato", "--fino-a", "10000000"});
     EXPECT_EQ(status.Wait(), 0) << status.Err;
     EXPECT_EQ(status.Err, "");
     const struct {
@@ -66,15 +67,16 @@ TEST_F(StatusRuns, SaysWhereTheFolderStandsAndWritesNothing)
     };
     for (const auto& [what, line] : lines)
         EXPECT_TRUE(Says(status, line)) << what << ": " << line << "\n" << status.Out;
-    auto after = Snapshot();
+    auto after = Snapshot(folder_);
     after.erase("ultimo.txt.lock");
     EXPECT_EQ(after, before);
 }
 
 TEST_F(StatusRuns, OfAFolderThatIsGoneFails)
 {
-    std::filesystem::remove_all(folder_);
-    ProgramChild status({"--stato"});
+    const RemovedFolder removed(folder_);
+    ASSERT_TRUE(removed.Opened());
+    ProgramChild status(removed.Path(), {"--stato"});
     EXPECT_EQ(status.Wait(), 1);
     EXPECT_EQ(status.Err, "Errore: la cartella di lavoro non esiste più.\n");
     EXPECT_EQ(status.Out, "");

@@ -56,13 +56,13 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Empty();
-        PrepareFirstMillion();
-        WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+        PrepareFirstMillion(folder_);
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(c.marker));
         if (c.redo != none) {
             ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero::fromUnsigned(c.redo))).ok());
         }
         if (c.blocking != nullptr)
-            std::filesystem::create_directory(c.blocking);
+            std::filesystem::create_directory(Path(c.blocking));
         RecordingOwner owner;
         Prenotazioni engineClaims(Files());
         Crivello engine(engineClaims);
@@ -74,18 +74,18 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
         if (c.written == none) {
             EXPECT_FALSE(written);
             EXPECT_TRUE(engine.GoalReached);
-            EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
+            EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(c.marker));
             if (c.redo != none) {
-                EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero::fromUnsigned(c.redo))))
+                EXPECT_TRUE(std::filesystem::exists(Path(ClaimRecordName(numero::fromUnsigned(c.redo)))))
                     << "the interval past the goal stays to do again";
             }
             continue;
         }
         EXPECT_TRUE(written);
         EXPECT_FALSE(engine.GoalReached);
-        ExpectIntervalFile(c.written);
+        ExpectIntervalFile(folder_, c.written);
         const std::uint64_t moved = c.redo == none ? c.marker + IntervalSize : c.marker;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(moved));
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(moved));
     }
 }
 
@@ -93,11 +93,11 @@ TEST_F(ClaimGoal, RunsClaimOnlyIntervalsThatStartBeforeTheGoal)
 // said as before.
 TEST_F(ClaimGoal, WithoutOneTheSievesReachIsAFailure)
 {
-    PrepareFirstMillion();
+    PrepareFirstMillion(folder_);
     numero remainder;
     const numero last = LastSievableMarker().divide(numero(IntervalSize), remainder) * numero(IntervalSize);
     const std::string marker = (last + numero(IntervalSize)).toText().text();
-    WriteFileBytes("ultimo.txt", marker);
+    WriteFileBytes(Path("ultimo.txt"), marker);
     RecordingOwner owner;
     Prenotazioni engineClaims(Files());
     Crivello engine(engineClaims);
@@ -120,9 +120,9 @@ TEST_F(ClaimGoal, PastTheLastIntervalWithinReachNoneIsFree)
     for (const std::uint64_t taken : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{5}}) {
         Empty();
         const std::uint64_t marker = last - (taken - 1) * IntervalSize;
-        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
         for (std::uint64_t m = marker; m <= last; m += IntervalSize)
-            WriteFileBytes(Intervallo::afterMarker(m).listFile(), "");
+            WriteFileBytes(Path(Intervallo::afterMarker(m).listFile()), "");
         auto claimed = std::async(std::launch::async, [&] {
             Prenotazioni claims(Files());
             Prenotazione claim;
@@ -155,17 +155,17 @@ TEST_F(ClaimGoal, GoalReachedMovesAMarkerSetBackPastTheIntervalsTaken)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Empty();
-        WriteFileBytes("ultimo.txt", std::to_string(3 * IntervalSize));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(3 * IntervalSize));
         for (int k = 0; k < c.written; ++k)
-            WriteFileBytes(Intervallo::afterMarker((3 + k) * IntervalSize).listFile(), "");
+            WriteFileBytes(Path(Intervallo::afterMarker((3 + k) * IntervalSize).listFile()), "");
         if (c.blocked)
-            std::filesystem::create_directory(Intervallo::afterMarker(5 * IntervalSize).listFile());
+            std::filesystem::create_directory(Path(Intervallo::afterMarker(5 * IntervalSize).listFile()));
         Prenotazioni claims(Files());
         Prenotazione claim;
         const Esito status = ClaimNext(claims, claim, numero(5 * IntervalSize));
         EXPECT_EQ(status.code(), Esito::Codice::Reached) << status.text();
         EXPECT_FALSE(claim.Held());
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(c.marker));
     }
 }
 

@@ -69,9 +69,9 @@ private:
     };
 };
 
-void SetStamp(const std::string& name, std::chrono::minutes shift)
+void SetStamp(const std::filesystem::path& file, std::chrono::minutes shift)
 {
-    std::filesystem::last_write_time(name, std::filesystem::file_time_type::clock::now() + shift);
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + shift);
 }
 
 TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
@@ -136,10 +136,10 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
     const Intervallo judged = Intervallo::afterMarker(3 * IntervalSize);
     for (const auto& c : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
         const std::string record = judged.record();
-        WriteFileBytes(record, c.text);
-        SetStamp(record, c.stamp);
+        WriteFileBytes(Path(record), c.text);
+        SetStamp(Path(record), c.stamp);
         std::unique_ptr<FileAperto> holder;
         if (c.lockHeld) {
             ASSERT_TRUE(Files().OpenForUpdate(record, false, holder).ok());
@@ -154,7 +154,7 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
             if (look == afterTheLease) {
                 clock.Steady += Lease + 1s;
                 if (c.movedOn)
-                    WriteFileBytes(record, c.text.substr(0, c.text.size() - CountLine(0).size()) + CountLine(1));
+                    WriteFileBytes(Path(record), c.text.substr(0, c.text.size() - CountLine(0).size()) + CountLine(1));
             }
             Prenotazione claim;
             ASSERT_TRUE(ClaimNext(claims, claim, LastSievableMarker(), &strays).ok()) << c.owner;
@@ -172,8 +172,8 @@ TEST_F(ClaimOwners, AreTakenOverOnlyWhenProvablyGone)
         EXPECT_EQ(markers, expected) << c.owner;
         // Taken over, the record's next generation names this process; the
         // judged one stays until the claim finishes.
-        EXPECT_EQ(std::filesystem::exists(judged.record(1)), c.taken != never) << c.owner;
-        EXPECT_TRUE(std::filesystem::exists(record)) << c.owner;
+        EXPECT_EQ(std::filesystem::exists(Path(judged.record(1))), c.taken != never) << c.owner;
+        EXPECT_TRUE(std::filesystem::exists(Path(record))) << c.owner;
         EXPECT_EQ(strays.empty(), !ParseRecord(c.text).Garbled()) << c.owner;
     }
 }
@@ -224,9 +224,9 @@ TEST_F(ClaimOwners, TemporariesGoOnlyWithTheirWriter)
     };
     for (const auto& c : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", std::to_string(marker));
-        WriteFileBytes(held, RecordText(elsewhere));
-        WriteFileBytes(c.name, c.text);
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
+        WriteFileBytes(Path(held), RecordText(elsewhere));
+        WriteFileBytes(Path(c.name), c.text);
         std::unique_ptr<FileAperto> holder;
         if (c.lockHeld) {
             ASSERT_TRUE(Files().OpenForUpdate(c.name, false, holder).ok());
@@ -240,14 +240,14 @@ TEST_F(ClaimOwners, TemporariesGoOnlyWithTheirWriter)
             if (look > 0) {
                 clock.Steady += Lease + 1s;
                 const std::string text = RecordText(elsewhere);
-                WriteFileBytes(held, text.substr(0, text.size() - CountLine(0).size()) + CountLine(1));
+                WriteFileBytes(Path(held), text.substr(0, text.size() - CountLine(0).size()) + CountLine(1));
             }
             Prenotazione claim;
             ASSERT_TRUE(ClaimNext(claims, claim).ok()) << c.what;
             EXPECT_EQ(claim.Interval.marker(), Number(marker + look * IntervalSize)) << c.what;
             claimed.push_back(std::move(claim));
         }
-        EXPECT_EQ(std::filesystem::exists(c.name), c.kept) << c.what;
+        EXPECT_EQ(std::filesystem::exists(Path(c.name)), c.kept) << c.what;
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(ClaimOwners, ATemporaryLockedWhileItsWriterIsJudgedStays)
     elsewhere.Host = "un-altro-" + elsewhere.Host;
     const std::string name =
         TemporaryName(ClaimRecordName(Number(3 * IntervalSize)), WriterMark(elsewhere));
-    WriteFileBytes(name, "");
+    WriteFileBytes(Path(name), "");
     // Locked as the records are listed again.
     class LockedAtTheSecondListing : public ForwardingFileSystem {
     public:
@@ -297,7 +297,7 @@ TEST_F(ClaimOwners, ATemporaryLockedWhileItsWriterIsJudgedStays)
 TEST_F(ClaimOwners, RecordsJustMadeAreTakenForAliveForAMoment)
 {
     using namespace std::chrono_literals;
-    WriteFileBytes("ultimo.txt", std::to_string(5 * IntervalSize));
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(5 * IntervalSize));
     MovedClock clock(Files());
     Prenotazioni claims(clock);
     Prenotazione first;
@@ -305,21 +305,21 @@ TEST_F(ClaimOwners, RecordsJustMadeAreTakenForAliveForAMoment)
     EXPECT_EQ(first.Interval.marker(), Number(5 * IntervalSize));
     // Left, and a dead writer's file beside it, since that listing.
     const Intervallo left = Intervallo::afterMarker(2 * IntervalSize);
-    WriteFileBytes(left.record(), LeftRecordText());
+    WriteFileBytes(Path(left.record()), LeftRecordText());
     const std::string file =
         TemporaryName(ListFileName(left.first(), false), WriterMark(ParseRecord(EndedProcessRecord()).Owner));
-    WriteFileBytes(file, "");
+    WriteFileBytes(Path(file), "");
     clock.Steady += 100ms;
     Prenotazione next;
     ASSERT_TRUE(ClaimNext(claims, next).ok());
     EXPECT_EQ(next.Interval.marker(), Number(6 * IntervalSize));
-    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(Path(file)));
     clock.Steady += 1s;
     Prenotazione redo;
     ASSERT_TRUE(ClaimNext(claims, redo).ok());
     EXPECT_EQ(redo.Interval, left);
     EXPECT_TRUE(redo.Redone);
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(Path(file)));
 }
 
 // A run moves its record's count on every ten seconds of its monotonic
@@ -333,15 +333,15 @@ TEST_F(ClaimOwners, LiveRunsMoveTheirRecordsOnAndKeepThem)
     Prenotazione live;
     ASSERT_TRUE(ClaimNext(claims, live).ok());
     const std::string record = Intervallo().record();
-    const std::string first = FileBytes(record);
+    const std::string first = FileBytes(Path(record));
     EXPECT_EQ(ParseRecord(first).Owner.Pid, Me().Pid);
 
     clock.Steady += 9s;
     live.KeepAlive();
-    EXPECT_EQ(FileBytes(record), first);
+    EXPECT_EQ(FileBytes(Path(record)), first);
     clock.Steady += 2s;
     live.KeepAlive();
-    const std::string moved = FileBytes(record);
+    const std::string moved = FileBytes(Path(record));
     EXPECT_NE(moved, first);
     EXPECT_EQ(moved.size(), first.size());
     EXPECT_TRUE(ParseRecord(moved).Named);
@@ -379,9 +379,9 @@ TEST_F(ClaimOwners, ClaimLetGoIsTakenUpAtOnce)
     {
         Prenotazione claim;
         ASSERT_TRUE(ClaimNext(claims, claim).ok());
-        EXPECT_EQ(FileBytes(ClaimRecordName(numero(0))), RecordText(Me()));
+        EXPECT_EQ(FileBytes(Path(ClaimRecordName(numero(0)))), RecordText(Me()));
     }
-    EXPECT_EQ(ParseRecord(FileBytes(ClaimRecordName(numero(0)))).Left, true);
+    EXPECT_EQ(ParseRecord(FileBytes(Path(ClaimRecordName(numero(0))))).Left, true);
     Prenotazione again;
     ASSERT_TRUE(ClaimNext(claims, again).ok());
     EXPECT_EQ(again.Interval, Intervallo());

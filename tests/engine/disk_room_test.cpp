@@ -109,8 +109,8 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
         SCOPED_TRACE(c.what);
         Empty();
         if (c.marker > 0)
-            PrepareFirstMillion();
-        WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+            PrepareFirstMillion(folder_);
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(c.marker));
         if (c.redo != none) {
             ASSERT_TRUE(MarkAsFound(ProcessClaims(), Intervallo(numero::fromUnsigned(c.redo))).ok());
         }
@@ -127,9 +127,9 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
         if (c.claims) {
             EXPECT_TRUE(owner.Failures().empty()) << owner.Failures()[0];
             if (c.claimed == 0)
-                ExpectFolderComplete(IntervalSize);
+                ExpectFolderComplete(folder_, IntervalSize);
             else
-                ExpectIntervalFile(c.claimed);
+                ExpectIntervalFile(folder_, c.claimed);
             continue;
         }
         ASSERT_EQ(owner.Failures().size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
             << failure;
         EXPECT_TRUE(failure.ends_with("; nessun intervallo richiesto.")) << failure;
         // Nothing claimed, nothing written, nothing left behind.
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.marker));
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(c.marker));
         std::vector<std::string> after = FileNames();
         std::erase(after, "ultimo.txt.lock");
         std::erase(after, "in-corso");
@@ -151,8 +151,8 @@ TEST_F(DiskRoom, ARunClaimsOnlyWhereTheDiskHasRoomForItsFiles)
 
 TEST_F(DiskRoom, SaysHowMuchIsWantedAndHowMuchIsFree)
 {
-    PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    PrepareFirstMillion(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
     FreeSpaceFileSystem files(Files(), 50'000'000);
     RecordingOwner owner;
     Prenotazioni engineClaims(files);
@@ -174,7 +174,7 @@ TEST_F(DiskRoom, SaysHowMuchIsWantedAndHowMuchIsFree)
     ASSERT_EQ(blind.Failures().size(), 1u);
     EXPECT_TRUE(blind.Failures()[0].starts_with("Errore: impossibile sapere lo spazio libero nella cartella di lavoro"))
         << blind.Failures()[0];
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize));
 }
 
 }  // namespace

@@ -5,19 +5,21 @@
 #include "run/crivello.h"
 #include "run/proprietario.h"
 
-// What the engine's run tests start from, and a run in the working folder.
+#include <filesystem>
+
+// What the engine's run tests start from in a folder, and a run there.
 
 // The prime list file as the first run leaves it, from primesieve.
-inline void PreparePrimeFile()
+inline void PreparePrimeFile(const std::filesystem::path& folder)
 {
-    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
+    WriteFileBytes(folder / "numeriPrimi0.txt", PrimeFileBytes());
 }
 
 // Both files of the first run.
-inline void PrepareFirstMillion()
+inline void PrepareFirstMillion(const std::filesystem::path& folder)
 {
-    PreparePrimeFile();
-    WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
+    PreparePrimeFile(folder);
+    WriteFileBytes(folder / "Zorlanda0.txt", FirstMillionFileBytes());
 }
 
 // One run through the given calls; true when its files are whole.

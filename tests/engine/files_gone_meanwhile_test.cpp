@@ -87,10 +87,11 @@ private:
 };
 
 // Replaces the file whole, as another client's rename does.
-void Replace(const std::string& name, const std::string& text)
+void Replace(const std::filesystem::path& file, const std::string& text)
 {
-    WriteFileBytes(name + ".altro", text);
-    std::filesystem::rename(name + ".altro", name);
+    const std::filesystem::path other = file.string() + ".altro";
+    WriteFileBytes(other, text);
+    std::filesystem::rename(other, file);
 }
 
 TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
@@ -103,11 +104,11 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
     const std::uint64_t left = 3 * IntervalSize;
     const std::uint64_t moved = 7 * IntervalSize;
     const std::string record = ClaimRecordName(numero(left));
-    const auto remove = [&] { std::filesystem::remove(record); };
-    const auto leftAgain = [&] { Replace(record, LeftRecordText()); };
-    const auto takenByALiveRun = [&] { Replace(record, RecordText(me)); };
-    const auto markerMoved = [&] { Replace("ultimo.txt", std::to_string(moved)); };
-    const auto markerRewritten = [&] { Replace("ultimo.txt", std::to_string(marker)); };
+    const auto remove = [&] { std::filesystem::remove(Path(record)); };
+    const auto leftAgain = [&] { Replace(Path(record), LeftRecordText()); };
+    const auto takenByALiveRun = [&] { Replace(Path(record), RecordText(me)); };
+    const auto markerMoved = [&] { Replace(Path("ultimo.txt"), std::to_string(moved)); };
+    const auto markerRewritten = [&] { Replace(Path("ultimo.txt"), std::to_string(marker)); };
     const struct {
         const char* what;
         AnotherClient::Act act;
@@ -127,10 +128,10 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
     };
     for (const auto& c : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
         // Left by a run that failed, for the claim to take up unless it goes.
         if (c.act.name == record)
-            WriteFileBytes(record, LeftRecordText());
+            WriteFileBytes(Path(record), LeftRecordText());
         AnotherClient files(Files(), c.act);
         Prenotazioni folder(files);
         Prenotazione claim;
@@ -138,14 +139,14 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
         if (c.claimed == 0) {
             EXPECT_FALSE(claimed.ok()) << c.what;
             EXPECT_NE(claimed.text().find("impossibile leggere ultimo.txt"), std::string::npos) << claimed.text();
-            EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker)) << c.what;
+            EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(marker)) << c.what;
             continue;
         }
         ASSERT_TRUE(claimed.ok()) << c.what << ": " << claimed.text();
         EXPECT_EQ(claim.Interval.marker(), numero(c.claimed)) << c.what;
         EXPECT_EQ(claim.Redone, c.redone) << c.what;
         // A record taken over names this process in its next generation.
-        EXPECT_EQ(FileBytes(ClaimRecordName(numero(c.claimed), c.redone ? 1 : 0)), RecordText(me)) << c.what;
+        EXPECT_EQ(FileBytes(Path(ClaimRecordName(numero(c.claimed), c.redone ? 1 : 0))), RecordText(me)) << c.what;
     }
 }
 
@@ -191,7 +192,7 @@ TEST_F(GoneMeanwhile, AMarkerThatACacheShowsEmptyForAMomentIsReadAgain)
     } cases[] = {{1, true}, {20, true}, {1000, false}};
     for (const auto& c : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
         LaggingCache files(Files(), "ultimo.txt", c.staleReads);
         Prenotazioni folder(files);
         Prenotazione claim;
@@ -202,7 +203,7 @@ TEST_F(GoneMeanwhile, AMarkerThatACacheShowsEmptyForAMomentIsReadAgain)
         else
             EXPECT_NE(claimed.text().find("ultimo.txt non contiene un numero valido"), std::string::npos)
                 << claimed.text();
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.claimed ? marker + IntervalSize : marker));
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(c.claimed ? marker + IntervalSize : marker));
     }
 }
 
@@ -212,15 +213,19 @@ TEST_F(GoneMeanwhile, AMarkerThatACacheShowsEmptyForAMomentIsReadAgain)
 // without one.
 class NewFileRemoved : public AnotherClient {
 public:
-    explicit NewFileRemoved(SistemaFile& target) : AnotherClient(target, {}) {}
+    NewFileRemoved(SistemaFile& target, std::filesystem::path folder)
+        : AnotherClient(target, {}), Folder(std::move(folder))
+    {
+    }
     Esito Rename(const std::string& from, const std::string& to) override
     {
         if (Renames++ == 0)
-            std::filesystem::remove(from);
+            std::filesystem::remove(Folder / from);
         return AnotherClient::Rename(from, to);
     }
 
 private:
+    const std::filesystem::path Folder;
     int Renames = 0;
 };
 
@@ -228,19 +233,19 @@ TEST_F(GoneMeanwhile, NewFileRemovedByAnotherRunIsWrittenAgain)
 {
     NamedFilesOnly named(Files());
     {
-        NewFileRemoved files(named);
+        NewFileRemoved files(named, folder_);
         ASSERT_TRUE(Cartella(files, {}).WriteMarker(numero(3 * IntervalSize)).ok());
     }
     const std::uint64_t start = 5 * IntervalSize;
     const std::vector<std::uint64_t> nonPrimes = NonPrimesBetween(start, start + 100);
     const OwnedList list(nonPrimes);
     {
-        NewFileRemoved files(named);
+        NewFileRemoved files(named, folder_);
         ASSERT_TRUE(Cartella(files, {}).WriteListFile(numero(start + 1), list.first, false).ok());
     }
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(3 * IntervalSize));
     const std::string listFile = ListFileName(numero(start + 1), false);
-    EXPECT_EQ(FileBytes(listFile), ListFileBytes(nonPrimes));
+    EXPECT_EQ(FileBytes(Path(listFile)), ListFileBytes(nonPrimes));
     EXPECT_EQ(FileNames(), (std::vector<std::string>{listFile, "in-corso", "ultimo.txt"}));
     EXPECT_TRUE(RecordNames().empty());
 }

@@ -20,14 +20,14 @@ using FolderListing = WorkingFolder;
 
 TEST_F(FolderListing, GivesEachEntrysKindSizeAndTime)
 {
-    WriteFileBytes("Zorlanda1000001.txt", std::string(12345, '7'));
-    WriteFileBytes("vuoto", "");
-    std::filesystem::create_directory("cartella");
-    std::filesystem::create_symlink("Zorlanda1000001.txt", "collegamento");
-    ASSERT_EQ(mkfifo("fifo", 0666), 0);
+    WriteFileBytes(Path("Zorlanda1000001.txt"), std::string(12345, '7'));
+    WriteFileBytes(Path("vuoto"), "");
+    std::filesystem::create_directory(Path("cartella"));
+    std::filesystem::create_symlink("Zorlanda1000001.txt", Path("collegamento"));
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0666), 0);
     // A time of its own, to the nanosecond, that no clock gave it.
     const timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
-    ASSERT_EQ(utimensat(AT_FDCWD, "Zorlanda1000001.txt", times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, Path("Zorlanda1000001.txt").c_str(), times, 0), 0);
 
     std::vector<VoceCartella> entries;
     ASSERT_TRUE(Files().ListWithSizes("", entries).ok());
@@ -45,8 +45,8 @@ TEST_F(FolderListing, GivesEachEntrysKindSizeAndTime)
         ASSERT_TRUE(byName.contains(name)) << name;
         const VoceCartella& entry = byName[name];
         EXPECT_EQ(entry.Kind, kind) << name;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) {
-            EXPECT_EQ(entry.Size, std::filesystem::file_size(name)) << name;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(Path(name)))) {
+            EXPECT_EQ(entry.Size, std::filesystem::file_size(Path(name))) << name;
         }
     }
     EXPECT_EQ(byName["Zorlanda1000001.txt"].Size, 12345u);
@@ -69,13 +69,13 @@ TEST_F(FolderListing, FreeSpaceIsWhatTheFileSystemGivesThisUser)
     constexpr std::uintmax_t slack = 256u << 20;
     std::unique_ptr<SistemaFile> real;
     ASSERT_TRUE(OpenFolder(folder_.string(), real).ok());
-    const std::uintmax_t before = std::filesystem::space(".").available;
+    const std::uintmax_t before = std::filesystem::space(folder_).available;
     std::uint64_t free = 0;
     ASSERT_TRUE(real->FreeSpace(free).ok());
-    const std::uintmax_t after = std::filesystem::space(".").available;
+    const std::uintmax_t after = std::filesystem::space(folder_).available;
     EXPECT_GE(free + slack, std::min(before, after));
     EXPECT_LE(free, std::max(before, after) + slack);
-    EXPECT_LE(free, std::filesystem::space(".").capacity);
+    EXPECT_LE(free, std::filesystem::space(folder_).capacity);
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     const std::uint64_t marker = 5 * IntervalSize;
     const std::uint64_t redone = 3 * IntervalSize;
     const std::string redoneFile = ListFileName(Number(redone + 1), false);
-    WriteFileBytes("ultimo.txt", std::to_string(marker));
-    WriteFileBytes(redoneFile, std::to_string(redone) + "\t" + std::to_string(redone + 1) + "\t30");
-    WriteFileBytes("Zorlanda0.txt", "4\t6\t4\t6\t");
-    WriteFileBytes("numeriPrimi0.txt", "2\t3\t5\t2\t");
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
+    WriteFileBytes(Path(redoneFile), std::to_string(redone) + "\t" + std::to_string(redone + 1) + "\t30");
+    WriteFileBytes(Path("Zorlanda0.txt"), "4\t6\t4\t6\t");
+    WriteFileBytes(Path("numeriPrimi0.txt"), "2\t3\t5\t2\t");
     Prenotazioni folder(Files());
     ASSERT_TRUE(MarkAsFound(folder, Intervallo(Number(redone))).ok());
     ASSERT_TRUE(MarkAsFound(folder, Intervallo(numero(0))).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(marker));
 
     const OwnedList list({4, 6, 8});
     Prenotazione first;
@@ -39,8 +39,8 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     ASSERT_TRUE(folder.Folder().WriteListFile(numero(0), list.first, true).ok());
     ASSERT_TRUE(folder.Folder().WriteListFile(numero(0), list.first, false).ok());
     ASSERT_TRUE(folder.Finish(first).ok());
-    EXPECT_EQ(FileBytes("numeriPrimi0.txt"), "4\t6\t8\t");
-    EXPECT_EQ(FileBytes("Zorlanda0.txt"), "4\t6\t8\t");
+    EXPECT_EQ(FileBytes(Path("numeriPrimi0.txt")), "4\t6\t8\t");
+    EXPECT_EQ(FileBytes(Path("Zorlanda0.txt")), "4\t6\t8\t");
 
     Prenotazione second;
     ASSERT_TRUE(ClaimNext(folder, second, LastSievableMarker()).ok());
@@ -48,13 +48,13 @@ TEST_F(Redo, MarkedIntervalsAreClaimedLowestFirstAndWrittenWhole)
     EXPECT_TRUE(second.Redone);
     ASSERT_TRUE(folder.Folder().WriteListFile(Number(redone + 1), list.first, false).ok());
     ASSERT_TRUE(folder.Finish(second).ok());
-    EXPECT_EQ(FileBytes(redoneFile), "4\t6\t8\t");
+    EXPECT_EQ(FileBytes(Path(redoneFile)), "4\t6\t8\t");
 
     Prenotazione third;
     ASSERT_TRUE(ClaimNext(folder, third, LastSievableMarker()).ok());
     EXPECT_EQ(Exact(third.Interval.marker()), marker);
     EXPECT_FALSE(third.Redone);
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(marker + IntervalSize));
 }
 
 // An interval that a live run holds keeps its record as it stands.
@@ -64,9 +64,9 @@ TEST_F(Redo, IntervalInFlightStaysWithItsRun)
     Prenotazione live;
     ASSERT_TRUE(ClaimNext(folder, live, LastSievableMarker()).ok());
     const std::string record = ClaimRecordName(live.Interval.marker());
-    const std::string before = FileBytes(record);
+    const std::string before = FileBytes(Path(record));
     ASSERT_TRUE(MarkAsFound(folder, Intervallo(live.Interval.marker())).ok());
-    EXPECT_EQ(FileBytes(record), before);
+    EXPECT_EQ(FileBytes(Path(record)), before);
     Prenotazione next;
     ASSERT_TRUE(ClaimNext(folder, next, LastSievableMarker()).ok());
     EXPECT_EQ(next.Interval.marker(), numero(IntervalSize));

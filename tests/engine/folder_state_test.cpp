@@ -25,29 +25,29 @@ namespace {
 
 using FolderState = WorkingFolder;
 
-std::chrono::system_clock::time_point Modified(const std::string& name)
+std::chrono::system_clock::time_point Modified(const std::filesystem::path& file)
 {
     struct stat info {};
-    EXPECT_EQ(stat(name.c_str(), &info), 0) << name;
+    EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
 }
 
-void SetModified(const std::string& name, std::time_t seconds)
+void SetModified(const std::filesystem::path& file, std::time_t seconds)
 {
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
 }
 
 TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
 {
-    PrepareFirstMillion();
-    WriteFileBytes("Zorlanda3000001.txt", "half");
-    WriteFileBytes("Zorlanda1000001.txt", std::string(1000, 'a'));
-    WriteFileBytes("Zorlanda2000001.txt", std::string(2000, 'b'));
-    WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
-    SetModified("Zorlanda1000001.txt", 1700000000);
-    SetModified("Zorlanda2000001.txt", 1700000060);
+    PrepareFirstMillion(folder_);
+    WriteFileBytes(Path("Zorlanda3000001.txt"), "half");
+    WriteFileBytes(Path("Zorlanda1000001.txt"), std::string(1000, 'a'));
+    WriteFileBytes(Path("Zorlanda2000001.txt"), std::string(2000, 'b'));
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(4 * IntervalSize));
+    SetModified(Path("Zorlanda1000001.txt"), 1700000000);
+    SetModified(Path("Zorlanda2000001.txt"), 1700000060);
     // A run that failed left the interval after 3,000,000; this process
     // holds the one after the marker.
     Prenotazioni folder(Files());
@@ -62,14 +62,14 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
     ASSERT_EQ(state.ListFiles.size(), 2u);
     for (const FileLista& file : state.ListFiles) {
         const std::string name = file.Interval.listFile();
-        EXPECT_EQ(file.Bytes, std::filesystem::file_size(name)) << name;
-        EXPECT_EQ(file.Written, Modified(name)) << name;
+        EXPECT_EQ(file.Bytes, std::filesystem::file_size(Path(name))) << name;
+        EXPECT_EQ(file.Written, Modified(Path(name))) << name;
     }
     // Every list file, the one of the interval left to do again too.
     EXPECT_EQ(state.ListFileCount, 5u);
-    EXPECT_EQ(state.ListBytes, 3000 + std::filesystem::file_size("numeriPrimi0.txt") +
-                                   std::filesystem::file_size("Zorlanda0.txt") +
-                                   std::filesystem::file_size("Zorlanda3000001.txt"));
+    EXPECT_EQ(state.ListBytes, 3000 + std::filesystem::file_size(Path("numeriPrimi0.txt")) +
+                                   std::filesystem::file_size(Path("Zorlanda0.txt")) +
+                                   std::filesystem::file_size(Path("Zorlanda3000001.txt")));
 
     IdProcesso me;
     ASSERT_TRUE(Files().ThisProcess(me).ok());
@@ -78,7 +78,7 @@ TEST_F(FolderState, TellsTheListFilesBytesAndTheRecordsOwnersAndTimes)
     for (const IntervalloRegistrato* record : {&state.InFlight[0], &state.ToRedo[0]}) {
         EXPECT_EQ(record->Owner.Host, me.Host) << record->Record;
         EXPECT_EQ(record->Owner.Pid, me.Pid) << record->Record;
-        EXPECT_EQ(record->Stamped, Modified(record->Record)) << record->Record;
+        EXPECT_EQ(record->Stamped, Modified(Path(record->Record))) << record->Record;
     }
     EXPECT_EQ(state.InFlight[0].Interval.marker(), 3 * IntervalSize);
     EXPECT_EQ(state.ToRedo[0].Interval.marker(), 4 * IntervalSize);
@@ -99,7 +99,7 @@ TEST_F(FolderState, MarkerMayStandWhereTheLastIntervalEnds)
         {last + 2 * IntervalSize, "ultimo.txt segna " + beyond + ", oltre l'ultimo intervallo che il crivello calcola"},
     };
     for (const auto& [marker, fault] : cases) {
-        WriteFileBytes("ultimo.txt", std::to_string(marker));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
         StatoCartella state;
         ASSERT_TRUE(JudgeFolder(Files(), state).ok());
         EXPECT_EQ(state.MarkerFault, fault) << marker;
@@ -134,8 +134,8 @@ TEST_F(FolderState, ARunThatFinishesWhileTheFolderIsReadLeavesNoGap)
         }
         int Listings = 0;
     };
-    PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    PrepareFirstMillion(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
     Prenotazioni claims(Files());
     Prenotazione claim;
     ASSERT_TRUE(ClaimNext(claims, claim).ok());

@@ -28,10 +28,11 @@ using Claims = WorkingFolder;
 
 // The entries of the folder but the records' folder, which must be empty
 // where files on their way took names of their own there.
-std::vector<std::string> NamesBesideAnEmptyRecordsFolder(std::vector<std::string> names)
+std::vector<std::string> NamesBesideAnEmptyRecordsFolder(const std::filesystem::path& folder,
+                                                         std::vector<std::string> names)
 {
     if (std::erase(names, "in-corso") > 0) {
-        EXPECT_TRUE(std::filesystem::is_empty("in-corso"));
+        EXPECT_TRUE(std::filesystem::is_empty(folder / "in-corso"));
     }
     return names;
 }
@@ -58,27 +59,29 @@ TEST_P(FolderFilesBothWays, MarkerIsReplacedWholeAndAMissingOneCountsAsZero)
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(0));
 
-    WriteFileBytes("ultimo.txt", "9999999999 and a long old content");
+    WriteFileBytes(Path("ultimo.txt"), "9999999999 and a long old content");
     ASSERT_TRUE(folder.WriteMarker(numero(3 * IntervalSize)).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(3 * IntervalSize));
     ASSERT_TRUE(folder.WriteMarker(numero(12, 5)).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), "1200000005");
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), "1200000005");
     ASSERT_TRUE(folder.ReadMarker(value).ok());
     EXPECT_EQ(value, numero(12, 5));
-    EXPECT_EQ(NamesBesideAnEmptyRecordsFolder(FileNames()), std::vector<std::string>{"ultimo.txt"});
+    EXPECT_EQ(NamesBesideAnEmptyRecordsFolder(folder_, FileNames()), std::vector<std::string>{"ultimo.txt"});
 }
 
 // Special files are refused at once instead of blocking a run or reading
 // forever.
 TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
 {
-    const auto makeFifo = [](const char* name) { ASSERT_EQ(mkfifo(name, 0666), 0); };
-    const auto makeFolder = [](const char* name) { std::filesystem::create_directory(name); };
-    const auto linkToZero = [](const char* name) { std::filesystem::create_symlink("/dev/zero", name); };
+    const auto makeFifo = [](const std::filesystem::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0666), 0); };
+    const auto makeFolder = [](const std::filesystem::path& file) { std::filesystem::create_directory(file); };
+    const auto linkToZero = [](const std::filesystem::path& file) {
+        std::filesystem::create_symlink("/dev/zero", file);
+    };
     for (const auto& make : {+makeFifo, +makeFolder, +linkToZero}) {
         Empty();
-        make("ultimo.txt");
-        make("numeriPrimi0.txt");
+        make(Path("ultimo.txt"));
+        make(Path("numeriPrimi0.txt"));
         Cartella folder(Files(), {});
         numero value;
         const Esito marker = folder.ReadMarker(value);
@@ -93,7 +96,7 @@ TEST_F(FolderFiles, SpecialFilesAreRefusedWithoutWaiting)
 TEST_F(FolderFiles, PrimeFileIsFoundUnderEitherFirstLetter)
 {
     const auto primes = PrimesBetween(2, 1000);
-    WriteFileBytes("NumeriPrimi0.txt", ListFileBytes(primes));
+    WriteFileBytes(Path("NumeriPrimi0.txt"), ListFileBytes(primes));
     Cartella folder(Files(), {});
     OwnedList read;
     ASSERT_TRUE(folder.ReadPrimeFile(numero(0), read.first, read.last).ok());
@@ -143,8 +146,8 @@ TEST_F(FolderFiles, PrimeFileIsReadOnceUntilItChanges)
     longer.push_back(1009);
     auto longerOtherDigits = longer;
     longerOtherDigits.front() = 7;
-    WriteFileBytes(name, ListFileBytes(primes));
-    const auto written = std::filesystem::last_write_time(name);
+    WriteFileBytes(Path(name), ListFileBytes(primes));
+    const auto written = std::filesystem::last_write_time(Path(name));
     const struct {
         const char* change;
         std::function<void()> make;
@@ -155,21 +158,21 @@ TEST_F(FolderFiles, PrimeFileIsReadOnceUntilItChanges)
         {"none", [] {}, primes, 0},
         {"written in place, the same size, a later time",
          [&] {
-             WriteFileBytes(name, ListFileBytes(otherDigits));
-             std::filesystem::last_write_time(name, written + 1s);
+             WriteFileBytes(Path(name), ListFileBytes(otherDigits));
+             std::filesystem::last_write_time(Path(name), written + 1s);
          },
          otherDigits, 1},
         {"written in place, another size, the same time",
          [&] {
-             WriteFileBytes(name, ListFileBytes(longer));
-             std::filesystem::last_write_time(name, written + 1s);
+             WriteFileBytes(Path(name), ListFileBytes(longer));
+             std::filesystem::last_write_time(Path(name), written + 1s);
          },
          longer, 1},
         {"replaced by a file of the same size and time",
          [&] {
-             WriteFileBytes("nuovo", ListFileBytes(longerOtherDigits));
-             std::filesystem::last_write_time("nuovo", written + 1s);
-             std::filesystem::rename("nuovo", name);
+             WriteFileBytes(Path("nuovo"), ListFileBytes(longerOtherDigits));
+             std::filesystem::last_write_time(Path("nuovo"), written + 1s);
+             std::filesystem::rename(Path("nuovo"), Path(name));
          },
          longerOtherDigits, 1},
         {"none after the changes", [] {}, longerOtherDigits, 0},
@@ -201,12 +204,12 @@ TEST_P(FolderFilesBothWays, ListFileIsReplacedWhole)
     for (const std::string& before : std::vector<std::string>{"", "old\t", ListFileBytes(thirteen), ListFileBytes({4, 6, 8, 9})}) {
         Empty();
         if (!before.empty())
-            WriteFileBytes("Zorlanda5.txt", before);
+            WriteFileBytes(Path("Zorlanda5.txt"), before);
         ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
-        EXPECT_TRUE(SameFileBytes("Zorlanda5.txt", ListFileBytes(thirteen))) << before;
+        EXPECT_TRUE(SameFileBytes(Path("Zorlanda5.txt"), ListFileBytes(thirteen))) << before;
         ASSERT_TRUE(folder.WriteListFile(numero(6), nullptr, false).ok());
-        EXPECT_EQ(FileBytes("Zorlanda6.txt"), "");
-        EXPECT_EQ(NamesBesideAnEmptyRecordsFolder(FileNames()),
+        EXPECT_EQ(FileBytes(Path("Zorlanda6.txt")), "");
+        EXPECT_EQ(NamesBesideAnEmptyRecordsFolder(folder_, FileNames()),
                   (std::vector<std::string>{"Zorlanda5.txt", "Zorlanda6.txt"}));
     }
 }
@@ -215,12 +218,12 @@ TEST_F(FolderFiles, ListFileThatIsALinkIsReplacedAndItsTargetKept)
 {
     const std::filesystem::path outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside\t");
-    std::filesystem::create_symlink(outside, "Zorlanda5.txt");
+    std::filesystem::create_symlink(outside, Path("Zorlanda5.txt"));
     Cartella folder(Files(), {});
     const OwnedList list({4, 6});
     ASSERT_TRUE(folder.WriteListFile(numero(5), list.first, false).ok());
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("Zorlanda5.txt")));
-    EXPECT_EQ(FileBytes("Zorlanda5.txt"), ListFileBytes({4, 6}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Path("Zorlanda5.txt"))));
+    EXPECT_EQ(FileBytes(Path("Zorlanda5.txt")), ListFileBytes({4, 6}));
     EXPECT_EQ(FileBytes(outside), "outside\t");
     std::filesystem::remove(outside);
 }
@@ -231,33 +234,33 @@ TEST_F(Claims, FollowTheMarkerWhileTheirRunsLive)
     Prenotazione first;
     ASSERT_TRUE(ClaimNext(claims, first).ok());
     EXPECT_EQ(first.Interval, Intervallo());
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
-    EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(0))));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize));
+    EXPECT_TRUE(std::filesystem::exists(Path(ClaimRecordName(numero(0)))));
 
     Prenotazione second;
     ASSERT_TRUE(ClaimNext(claims, second).ok());
     EXPECT_EQ(second.Interval.marker(), numero(IntervalSize));
     EXPECT_FALSE(second.Redone);
     ASSERT_TRUE(claims.Finish(first).ok());
-    EXPECT_FALSE(std::filesystem::exists(ClaimRecordName(numero(0))));
+    EXPECT_FALSE(std::filesystem::exists(Path(ClaimRecordName(numero(0)))));
 
     second = Prenotazione();
     Prenotazione again;
     ASSERT_TRUE(ClaimNext(claims, again).ok());
     EXPECT_EQ(again.Interval.marker(), numero(IntervalSize));
     EXPECT_TRUE(again.Redone);
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(2 * IntervalSize));
     Prenotazione third;
     ASSERT_TRUE(ClaimNext(claims, third).ok());
     EXPECT_EQ(third.Interval.marker(), numero(2 * IntervalSize));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(3 * IntervalSize));
 }
 
 TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
 {
-    WriteFileBytes("ultimo.txt", std::to_string(9 * IntervalSize));
-    WriteFileBytes(ClaimRecordName(numero(5 * IntervalSize)), LeftRecordText());
-    WriteFileBytes(ClaimRecordName(numero(3 * IntervalSize)), LeftRecordText());
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(9 * IntervalSize));
+    WriteFileBytes(Path(ClaimRecordName(numero(5 * IntervalSize))), LeftRecordText());
+    WriteFileBytes(Path(ClaimRecordName(numero(3 * IntervalSize))), LeftRecordText());
     Prenotazioni claims(Files());
     std::vector<std::uint64_t> taken;
     std::vector<Prenotazione> held(3);
@@ -266,20 +269,20 @@ TEST_F(Claims, TakeTheLowestUnfinishedIntervalFirst)
         taken.push_back(Exact(claim.Interval.marker()));
     }
     EXPECT_EQ(taken, (std::vector<std::uint64_t>{3 * IntervalSize, 5 * IntervalSize, 9 * IntervalSize}));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(10 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(10 * IntervalSize));
 }
 
 // A run that ended after writing its record, before the marker moved: its
 // interval is taken, and the marker moves past it.
 TEST_F(Claims, RecordAheadOfTheMarkerMovesTheMarker)
 {
-    WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
-    WriteFileBytes(ClaimRecordName(numero(4 * IntervalSize)), LeftRecordText());
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(4 * IntervalSize));
+    WriteFileBytes(Path(ClaimRecordName(numero(4 * IntervalSize))), LeftRecordText());
     Prenotazioni claims(Files());
     Prenotazione claim;
     ASSERT_TRUE(ClaimNext(claims, claim).ok());
     EXPECT_EQ(claim.Interval.marker(), numero(4 * IntervalSize));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(5 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(5 * IntervalSize));
     Prenotazione next;
     ASSERT_TRUE(ClaimNext(claims, next).ok());
     EXPECT_EQ(next.Interval.marker(), numero(5 * IntervalSize));
@@ -296,7 +299,7 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
     } cases[] = {{"before the marker moved", Effect::Fail}, {"after the marker moved", Effect::FailAfter}};
     for (const auto& [moment, effect] : cases) {
         Empty();
-        WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(4 * IntervalSize));
         FaultyFileSystem faulty(Files(), {{FaultyFileSystem::Call::Rename, "ultimo.txt", effect, EIO}});
         Prenotazioni failing(faulty);
         Prenotazione lost;
@@ -306,7 +309,7 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
         Prenotazione claim;
         ASSERT_TRUE(ClaimNext(claims, claim).ok());
         EXPECT_EQ(claim.Interval.marker(), numero(4 * IntervalSize)) << moment;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(5 * IntervalSize)) << moment;
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(5 * IntervalSize)) << moment;
     }
 }
 
@@ -314,10 +317,10 @@ TEST_F(Claims, MarkerThatFailsLeavesTheIntervalToTheNextClaim)
 const Intervallo leftInterval = Intervallo::afterMarker(3 * IntervalSize);
 const std::uint64_t markerPastIt = 5 * IntervalSize;
 
-void LeaveIntervalBehindTheMarker()
+void LeaveIntervalBehindTheMarker(const std::filesystem::path& folder)
 {
-    WriteFileBytes("ultimo.txt", std::to_string(markerPastIt));
-    WriteFileBytes(leftInterval.record(), LeftRecordText());
+    WriteFileBytes(folder / "ultimo.txt", std::to_string(markerPastIt));
+    WriteFileBytes(folder / leftInterval.record(), LeftRecordText());
 }
 
 // Another claim acts once, around this one's making the next generation of
@@ -368,7 +371,7 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
                          EXPECT_TRUE(Files().Remove(next).ok());
                          late.reset();
                      });
-    LeaveIntervalBehindTheMarker();
+    LeaveIntervalBehindTheMarker(folder_);
     Prenotazioni racing(files);
     Prenotazione first;
     ASSERT_TRUE(ClaimNext(racing, first).ok());
@@ -386,14 +389,14 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
 // finished interval again, and leaves no record of it.
 TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
 {
-    AtTakeover files(Files(), [] { std::filesystem::remove(leftInterval.record()); }, [] {});
-    LeaveIntervalBehindTheMarker();
+    AtTakeover files(Files(), [this] { std::filesystem::remove(Path(leftInterval.record())); }, [] {});
+    LeaveIntervalBehindTheMarker(folder_);
     Prenotazioni claims(files);
     Prenotazione claim;
     ASSERT_TRUE(ClaimNext(claims, claim).ok());
     EXPECT_EQ(claim.Interval.marker(), numero(markerPastIt));
     EXPECT_FALSE(claim.Redone);
-    EXPECT_FALSE(std::filesystem::exists(leftInterval.record(1)));
+    EXPECT_FALSE(std::filesystem::exists(Path(leftInterval.record(1))));
 }
 
 // A marker set back or lost below intervals that live runs hold and runs
@@ -415,16 +418,16 @@ TEST_F(Claims, MarkerSetBackOrLostIsPassedToTheFirstFreeInterval)
     for (const auto& c : cases) {
         Empty();
         if (!c.markerLost)
-            WriteFileBytes("ultimo.txt", std::to_string(c.marker));
-        WriteFileBytes("Zorlanda0.txt", "");
+            WriteFileBytes(Path("ultimo.txt"), std::to_string(c.marker));
+        WriteFileBytes(Path("Zorlanda0.txt"), "");
         for (std::uint64_t m = IntervalSize; m < frontier; m += IntervalSize) {
             const Intervallo interval = Intervallo::afterMarker(m);
             if (m == 7 * IntervalSize)
-                std::filesystem::create_directories(interval.record());
+                std::filesystem::create_directories(Path(interval.record()));
             else if (m % (3 * IntervalSize) == 0)
-                WriteFileBytes(interval.record(), RecordText(me));
+                WriteFileBytes(Path(interval.record()), RecordText(me));
             else
-                WriteFileBytes(interval.listFile(), "");
+                WriteFileBytes(Path(interval.listFile()), "");
         }
         Prenotazioni claims(Files());
         Prenotazione claim;
@@ -432,7 +435,7 @@ TEST_F(Claims, MarkerSetBackOrLostIsPassedToTheFirstFreeInterval)
         ASSERT_TRUE(ClaimNext(claims, claim, LastSievableMarker(), &strays).ok()) << c.what;
         EXPECT_EQ(claim.Interval.marker(), numero::fromUnsigned(frontier)) << c.what;
         EXPECT_FALSE(claim.Redone) << c.what;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(frontier + IntervalSize)) << c.what;
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(frontier + IntervalSize)) << c.what;
     }
 }
 
@@ -452,13 +455,13 @@ TEST_F(Claims, MarkerOnlyMovesForward)
     };
     Hurried clock(Files());
     Prenotazioni claims(clock);
-    WriteFileBytes("ultimo.txt", std::to_string(8 * IntervalSize));
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(8 * IntervalSize));
     ASSERT_TRUE(claims.AdvanceMarker(numero(3 * IntervalSize)).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(8 * IntervalSize));
-    WriteFileBytes(Intervallo::afterMarker(9 * IntervalSize).record(), RecordText(Me()));
-    WriteFileBytes(Intervallo::afterMarker(10 * IntervalSize).listFile(), "");
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(8 * IntervalSize));
+    WriteFileBytes(Path(Intervallo::afterMarker(9 * IntervalSize).record()), RecordText(Me()));
+    WriteFileBytes(Path(Intervallo::afterMarker(10 * IntervalSize).listFile()), "");
     ASSERT_TRUE(claims.AdvanceMarker(numero(9 * IntervalSize)).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(11 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(11 * IntervalSize));
 
     std::unique_ptr<FileAperto> holder;
     ASSERT_TRUE(Files().OpenForUpdate(MarkerLockFileName(), true, holder).ok());
@@ -466,13 +469,13 @@ TEST_F(Claims, MarkerOnlyMovesForward)
     Prenotazione claim;
     ASSERT_TRUE(ClaimNext(claims, claim).ok());
     EXPECT_EQ(claim.Interval.marker(), numero(11 * IntervalSize));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(11 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(11 * IntervalSize));
     Prenotazione next;
     ASSERT_TRUE(ClaimNext(claims, next).ok());
     EXPECT_EQ(next.Interval.marker(), numero(12 * IntervalSize));
     holder.reset();
     ASSERT_TRUE(claims.Finish(claim).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(13 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(13 * IntervalSize));
 }
 
 // A claim stopped for seconds while it moves the marker writes, once it goes
@@ -482,7 +485,10 @@ TEST_F(Claims, AMarkerWriterStoppedMeanwhileMovesPastWhatWasClaimedMeanwhile)
 {
     class StoppedAtTheMarker : public ForwardingFileSystem {
     public:
-        using ForwardingFileSystem::ForwardingFileSystem;
+        StoppedAtTheMarker(SistemaFile& target, std::filesystem::path folder)
+            : ForwardingFileSystem(target), Folder(std::move(folder))
+        {
+        }
         std::chrono::steady_clock::time_point Monotonic() override { return Time; }
         Esito Rename(const std::string& from, const std::string& to) override
         {
@@ -490,22 +496,23 @@ TEST_F(Claims, AMarkerWriterStoppedMeanwhileMovesPastWhatWasClaimedMeanwhile)
                 Stopped = true;
                 Time += std::chrono::seconds(3);
                 for (const std::uint64_t m : {6 * IntervalSize, 7 * IntervalSize})
-                    WriteFileBytes(Intervallo::afterMarker(m).record(), RecordText(Me()));
+                    WriteFileBytes(Folder / Intervallo::afterMarker(m).record(), RecordText(Me()));
             }
             return ForwardingFileSystem::Rename(from, to);
         }
 
     private:
+        const std::filesystem::path Folder;
         std::chrono::steady_clock::time_point Time = std::chrono::steady_clock::now();
         bool Stopped = false;
     };
-    WriteFileBytes("ultimo.txt", std::to_string(5 * IntervalSize));
-    StoppedAtTheMarker files(Files());
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(5 * IntervalSize));
+    StoppedAtTheMarker files(Files(), folder_);
     Prenotazioni claims(files);
     Prenotazione claim;
     ASSERT_TRUE(ClaimNext(claims, claim).ok());
     EXPECT_EQ(claim.Interval.marker(), numero(5 * IntervalSize));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(8 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(8 * IntervalSize));
 }
 
 // Another run links its record just as this claim takes the marker's lock,
@@ -515,12 +522,15 @@ TEST_F(Claims, MarkerPassesARecordOnlyOnceItsFolderIsSynced)
 {
     class LinkedAtTheLock : public ForwardingFileSystem {
     public:
-        using ForwardingFileSystem::ForwardingFileSystem;
+        LinkedAtTheLock(SistemaFile& target, std::filesystem::path folder)
+            : ForwardingFileSystem(target), Folder(std::move(folder))
+        {
+        }
         Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
         {
             if (name == MarkerLockFileName() && !Linked) {
                 Linked = true;
-                WriteFileBytes(Intervallo::afterMarker(5 * IntervalSize).record(), RecordText(Me()));
+                WriteFileBytes(Folder / Intervallo::afterMarker(5 * IntervalSize).record(), RecordText(Me()));
                 Log.push_back("linked by another run");
             }
             return ForwardingFileSystem::OpenForUpdate(name, create, file);
@@ -535,15 +545,16 @@ TEST_F(Claims, MarkerPassesARecordOnlyOnceItsFolderIsSynced)
             Log.push_back("rename to " + to);
             return ForwardingFileSystem::Rename(from, to);
         }
+        const std::filesystem::path Folder;
         bool Linked = false;
         std::vector<std::string> Log;
     };
-    WriteFileBytes("ultimo.txt", std::to_string(4 * IntervalSize));
-    LinkedAtTheLock files(Files());
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(4 * IntervalSize));
+    LinkedAtTheLock files(Files(), folder_);
     Prenotazioni claims(files);
     Prenotazione claim;
     ASSERT_TRUE(ClaimNext(claims, claim).ok());
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(6 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(6 * IntervalSize));
     const auto at = [&](const std::string& entry) { return std::ranges::find(files.Log, entry) - files.Log.begin(); };
     EXPECT_LT(at("linked by another run"), at("sync " + RecordsFolderName()));
     EXPECT_LT(at("sync " + RecordsFolderName()), at("rename to " + MarkerFileName()));

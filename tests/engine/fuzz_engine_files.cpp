@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -45,20 +46,26 @@ const int reachRoot = static_cast<int>(std::sqrt(static_cast<double>(secondMarke
 const std::vector<int> primesNeeded = SmallPrimes(reachRoot);
 
 
-void WriteBytes(const char* name, const std::uint8_t* data, std::size_t size)
+void WriteBytes(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
 {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// The fuzzer's folder, gone again when it exits.
+const TemporaryFolder& FuzzFolder()
+{
+    static const TemporaryFolder folder("fuzz");
+    return folder;
 }
 
 }  // namespace
 
-// The fuzzer's folder, gone again when it exits, and the calls on it.
+// The calls on the fuzzer's folder.
 std::unique_ptr<SistemaFile> files;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const TemporaryFolder folder("fuzz");
-    OpenFolder(folder.Path().string(), files);
+    OpenFolder(FuzzFolder().Path().string(), files);
     return 0;
 }
 
@@ -91,13 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // A marker is taken only when it is one number, which is never negative.
-    WriteBytes("ultimo.txt", data, size);
+    WriteBytes(FuzzFolder().Path("ultimo.txt"), data, size);
     Cartella folder(*files, {});
     numero marker;
     if (folder.ReadMarker(marker).ok() && (marker < numero(0) || size == 0))
         std::abort();
 
-    WriteBytes("numeriPrimi0.txt", data, size);
+    WriteBytes(FuzzFolder().Path("numeriPrimi0.txt"), data, size);
     _myElement* primes = nullptr;
     _myElement* primesTail = nullptr;
     folder.ReadPrimeFile(numero(0), primes, primesTail);

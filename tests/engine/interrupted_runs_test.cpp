@@ -35,11 +35,11 @@ using Effect = FaultyFileSystem::Effect;
 // One run in a child process that the fault kills, its files on their way
 // made without a name where the system makes them, or else, or `named`,
 // under names of their own; true when it was killed.
-bool KilledIn(const Fault& fault, bool named = false)
+bool KilledIn(const std::filesystem::path& folder, const Fault& fault, bool named = false)
 {
     const pid_t child = fork();
     if (child == 0) {
-        const std::unique_ptr<SistemaFile> here = FilesOf(".");
+        const std::unique_ptr<SistemaFile> here = FilesOf(folder);
         NamedFilesOnly namedOnly(*here);
         FaultyFileSystem faulty(named ? namedOnly : static_cast<SistemaFile&>(*here), {fault});
         Prenotazioni engineClaims(faulty);
@@ -54,11 +54,11 @@ bool KilledIn(const Fault& fault, bool named = false)
 // One run in a child process, as a restarted program runs; true when its
 // files are whole. This process runs no engine of its own, so that each
 // child starts with nothing of earlier runs but the folder.
-bool Restarted()
+bool Restarted(const std::filesystem::path& folder)
 {
     const pid_t child = fork();
     if (child == 0)
-        _exit(RunOnce(*FilesOf(".")) ? 0 : 1);
+        _exit(RunOnce(*FilesOf(folder)) ? 0 : 1);
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -105,17 +105,17 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
             SCOPED_TRACE(std::string(c.moment) + (named ? ", its files under names of their own" : ""));
             Empty();
             if (c.marker > 0) {
-                PrepareFirstMillion();
-                WriteFileBytes("ultimo.txt", std::to_string(c.marker));
+                PrepareFirstMillion(folder_);
+                WriteFileBytes(Path("ultimo.txt"), std::to_string(c.marker));
             }
             if (c.left)
-                WriteFileBytes(record, LeftRecordText());
-            ASSERT_TRUE(KilledIn(c.fault, named));
+                WriteFileBytes(Path(record), LeftRecordText());
+            ASSERT_TRUE(KilledIn(folder_, c.fault, named));
             // Restarted: the first run does the interval again, the second
             // takes the next one.
-            EXPECT_TRUE(Restarted());
-            EXPECT_TRUE(Restarted());
-            ExpectFolderComplete(c.marker + (c.left ? first : second));
+            EXPECT_TRUE(Restarted(folder_));
+            EXPECT_TRUE(Restarted(folder_));
+            ExpectFolderComplete(folder_, c.marker + (c.left ? first : second));
         }
 }
 
@@ -123,9 +123,9 @@ TEST_F(InterruptedRuns, KilledAtAnyMomentAreRedoneWhole)
 // again, the lower one first, before the marker moves on.
 TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 {
-    PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    ASSERT_TRUE(KilledIn({Call::Write, "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt",
+    PrepareFirstMillion(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
+    ASSERT_TRUE(KilledIn(folder_, {Call::Write, "Zorlanda" + std::to_string(IntervalSize + 1) + ".txt",
                           Effect::KillBefore, 0, 65508}));
     {
         // Held by a live run, the first interval is not taken again, so the
@@ -134,9 +134,9 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
         Prenotazione live;
         ASSERT_TRUE(ClaimNext(folder, live, LastSievableMarker()).ok());
         ASSERT_TRUE(live.Redone);
-        ASSERT_TRUE(KilledIn({Call::Rename, "ultimo.txt", Effect::KillAfter}));
+        ASSERT_TRUE(KilledIn(folder_, {Call::Rename, "ultimo.txt", Effect::KillAfter}));
     }
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(3 * IntervalSize));
 
     std::vector<std::uint64_t> written;
     for (int run = 0; run < 3; ++run) {
@@ -146,7 +146,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
         written.push_back(Exact(engine.LastClaimed));
     }
     EXPECT_EQ(written, (std::vector<std::uint64_t>{IntervalSize, 2 * IntervalSize, 3 * IntervalSize}));
-    ExpectFolderComplete(4 * IntervalSize);
+    ExpectFolderComplete(folder_, 4 * IntervalSize);
 }
 
 // A process that ends while its runs work, as the window program's Esci
@@ -156,7 +156,7 @@ TEST_F(InterruptedRuns, EveryUnfinishedIntervalIsRedoneLowestFirst)
 TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
 {
     // No record is begun again in a process once it is ending.
-    InChildProcesses(1, [](int) {
+    InChildProcesses(1, [this](int) {
         // The record's new file made, its text a moment away.
         class Slowed : public ForwardingFileSystem {
         public:
@@ -179,7 +179,7 @@ TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
         };
         // A record made without a name has its text before it has a name:
         // one of its own is what a process may leave blank.
-        const std::unique_ptr<SistemaFile> here = FilesOf(".");
+        const std::unique_ptr<SistemaFile> here = FilesOf(folder_);
         NamedFilesOnly named(*here);
         Slowed slowed(named);
         std::future<void> made = slowed.Made.get_future();
@@ -192,9 +192,9 @@ TEST_F(InterruptedRuns, EndingProcessLeavesNoRecordWithoutItsText)
         Prenotazioni::StopMakingRecords();
         // What the process would leave, were it to end now.
         bool blank = false;
-        for (const auto& entry : std::filesystem::directory_iterator("in-corso"))
+        for (const auto& entry : std::filesystem::directory_iterator(Path("in-corso")))
             blank |= ParseEntryName(entry.path().filename().string()).Final == NomeVoce::Tipo::Record &&
-                     FileBytes(entry.path().string()).empty();
+                     FileBytes(entry.path()).empty();
         run.join();
         if (blank)
             _exit(1);

@@ -1,4 +1,5 @@
 #include "child_processes.h"
+#include "current_folder.h"
 #include "engine_lists.h"
 #include "engine_runs.h"
 #include "environment.h"
@@ -43,13 +44,13 @@ using WorkerRun = WorkingFolder;
 
 // One run from the marker with the prime file in place: it moves the marker
 // on by an interval and writes the file of these bytes.
-void ExpectRunFrom(std::uint64_t marker, const std::string& expected)
+void ExpectRunFrom(const std::filesystem::path& folder, std::uint64_t marker, const std::string& expected)
 {
-    PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", std::to_string(marker));
-    EXPECT_TRUE(RunOnce(*FilesOf(".")));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize));
-    ExpectIntervalFile(marker, expected);
+    PreparePrimeFile(folder);
+    WriteFileBytes(folder / "ultimo.txt", std::to_string(marker));
+    EXPECT_TRUE(RunOnce(*FilesOf(folder)));
+    EXPECT_EQ(FileBytes(folder / "ultimo.txt"), std::to_string(marker + IntervalSize));
+    ExpectIntervalFile(folder, marker, expected);
 }
 
 // The number an environment variable holds, or `unset` when it holds none.
@@ -60,9 +61,9 @@ TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
 
     EXPECT_EQ(FileNames(),
               (std::vector<std::string>{"Zorlanda0.txt", "in-corso", "numeriPrimi0.txt", "ultimo.txt", "ultimo.txt.lock"}));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
-    EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
-    EXPECT_TRUE(SameFileBytes("Zorlanda0.txt", FirstMillionFileBytes()));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize));
+    EXPECT_TRUE(SameFileBytes(Path("numeriPrimi0.txt"), PrimeFileBytes()));
+    EXPECT_TRUE(SameFileBytes(Path("Zorlanda0.txt"), FirstMillionFileBytes()));
 
     // One before each page the first run sieves, up to its reach.
     const auto reports = owner.Reports();
@@ -76,16 +77,16 @@ TEST_F(WorkerRun, FirstRunComputesAndStoresTheFirstMillion)
 
 TEST_F(WorkerRun, LaterRunsSieveTheFollowingIntervals)
 {
-    PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    PreparePrimeFile(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
     RecordingOwner owner;
     RunOnce(Files(), &owner);
     RunOnce(Files());
 
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
-    ExpectIntervalFile(IntervalSize);
-    ExpectIntervalFile(2 * IntervalSize);
-    EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes()));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(3 * IntervalSize));
+    ExpectIntervalFile(folder_, IntervalSize);
+    ExpectIntervalFile(folder_, 2 * IntervalSize);
+    EXPECT_TRUE(SameFileBytes(Path("numeriPrimi0.txt"), PrimeFileBytes()));
 
     const auto reports = owner.Reports();
     // One before each page but the first.
@@ -118,7 +119,7 @@ TEST_F(WorkerRun, AnyMarkerGivesExactlyTheNonPrimesOfItsRange)
              49000000, 261122000000, 1002047000000, 10000000000000, 123000000000000, 999999000000000,
              9999997800000000}) {
         Empty();
-        ExpectRunFrom(m, IntervalFileBytes(m));
+        ExpectRunFrom(folder_, m, IntervalFileBytes(m));
     }
 }
 
@@ -153,7 +154,7 @@ TEST_F(WorkerRun, RandomMarkersGiveExactlyTheNonPrimesOfTheirRange)
         m = m / IntervalSize * IntervalSize;
         SCOPED_TRACE("marker " + std::to_string(m));
         Empty();
-        ExpectRunFrom(m, UnkeptIntervalFileBytes(m));
+        ExpectRunFrom(folder_, m, UnkeptIntervalFileBytes(m));
     }
 }
 
@@ -194,13 +195,13 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
         const std::uint64_t marker = i < count ? damaged[i].marker : past32Bits;
         Empty();
         if (i < count)
-            WriteFileBytes("numeriPrimi0.txt", damaged[i].bytes);
+            WriteFileBytes(Path("numeriPrimi0.txt"), damaged[i].bytes);
         if (i == count + 1)
-            std::filesystem::create_symlink("/dev/zero", "numeriPrimi0.txt");
-        WriteFileBytes("ultimo.txt", std::to_string(marker));
+            std::filesystem::create_symlink("/dev/zero", Path("numeriPrimi0.txt"));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
         EXPECT_TRUE(RunOnce(Files())) << "case " << i;
-        ExpectIntervalFile(marker);
-        EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", PrimeFileBytes())) << "case " << i;
+        ExpectIntervalFile(folder_, marker);
+        EXPECT_TRUE(SameFileBytes(Path("numeriPrimi0.txt"), PrimeFileBytes())) << "case " << i;
     }
 }
 
@@ -208,10 +209,10 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
 // no interval given out twice, nothing blocked.
 TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
 {
-    const auto fifo = [] { ASSERT_EQ(mkfifo("ultimo.txt", 0666), 0); };
-    const auto folder = [] { std::filesystem::create_directory("ultimo.txt"); };
-    const auto endless = [] { std::filesystem::create_symlink("/dev/zero", "ultimo.txt"); };
-    const auto bytes = [](std::string b) { return [b] { WriteFileBytes("ultimo.txt", b); }; };
+    const auto fifo = [this] { ASSERT_EQ(mkfifo(Path("ultimo.txt").c_str(), 0666), 0); };
+    const auto folder = [this] { std::filesystem::create_directory(Path("ultimo.txt")); };
+    const auto endless = [this] { std::filesystem::create_symlink("/dev/zero", Path("ultimo.txt")); };
+    const auto bytes = [this](std::string b) { return [this, b] { WriteFileBytes(Path("ultimo.txt"), b); }; };
     const std::vector<std::pair<std::string, std::function<void()>>> markers = {
         {"beyond the sieve's range", bytes(std::to_string(LastMarker() + 2 * IntervalSize))},
         // No interval of a folder ends there: the check calls its files
@@ -231,15 +232,16 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
         {"a FIFO", fifo},
         {"a folder", folder},
         {"a link to an endless device", endless},
-        {"a dangling link", [] { std::filesystem::create_symlink("ultimo-vecchio.txt", "ultimo.txt"); }},
+        {"a dangling link", [this] { std::filesystem::create_symlink("ultimo-vecchio.txt", Path("ultimo.txt")); }},
     };
     for (const auto& [what, make] : markers) {
         Empty();
-        PreparePrimeFile();
+        PreparePrimeFile(folder_);
         make();
-        const auto before = std::filesystem::symlink_status("ultimo.txt").type() == std::filesystem::file_type::regular
-                                ? FileBytes("ultimo.txt")
-                                : std::string();
+        const auto before =
+            std::filesystem::symlink_status(Path("ultimo.txt")).type() == std::filesystem::file_type::regular
+                ? FileBytes(Path("ultimo.txt"))
+                : std::string();
         RecordingOwner owner;
         EXPECT_FALSE(RunOnce(Files(), &owner)) << what;
         const auto failures = owner.Failures();
@@ -249,7 +251,7 @@ TEST_F(WorkerRun, RefusedMarkersClaimAndWriteNothing)
         EXPECT_EQ(failures[0].find('\n'), std::string::npos) << what << ": " << failures[0];
         EXPECT_EQ(FileNames(), (std::vector<std::string>{"in-corso", "numeriPrimi0.txt", "ultimo.txt"})) << what;
         if (!before.empty()) {
-            EXPECT_EQ(FileBytes("ultimo.txt"), before) << what;
+            EXPECT_EQ(FileBytes(Path("ultimo.txt")), before) << what;
         }
     }
 }
@@ -262,22 +264,23 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
     const std::string record = ClaimRecordName(numero(IntervalSize));
     const std::string file = ListFileName(numero(IntervalSize + 1), false);
     const std::vector<std::pair<std::string, std::function<void()>>> entries = {
-        {"a FIFO as the record", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0666), 0); }},
-        {"a folder as the record", [&] { std::filesystem::create_directory(record); }},
-        {"a link to a device as the record", [&] { std::filesystem::create_symlink("/dev/zero", record); }},
-        {"a dangling link as the record", [&] { std::filesystem::create_symlink("altrove", record); }},
-        {"a text no run writes as the record", [&] { WriteFileBytes(record, "qualcosa\n"); }},
-        {"a folder as the list file", [&] { std::filesystem::create_directory(file); }},
-        {"a folder as a later generation", [&] { std::filesystem::create_directory(ClaimRecordName(numero(IntervalSize), 4)); }},
+        {"a FIFO as the record", [&] { ASSERT_EQ(mkfifo(Path(record).c_str(), 0666), 0); }},
+        {"a folder as the record", [&] { std::filesystem::create_directory(Path(record)); }},
+        {"a link to a device as the record", [&] { std::filesystem::create_symlink("/dev/zero", Path(record)); }},
+        {"a dangling link as the record", [&] { std::filesystem::create_symlink("altrove", Path(record)); }},
+        {"a text no run writes as the record", [&] { WriteFileBytes(Path(record), "qualcosa\n"); }},
+        {"a folder as the list file", [&] { std::filesystem::create_directory(Path(file)); }},
+        {"a folder as a later generation",
+         [&] { std::filesystem::create_directory(Path(ClaimRecordName(numero(IntervalSize), 4))); }},
         // Left, but no run makes a generation past it to take it over.
         {"a left record at the highest generation",
-         [&] { WriteFileBytes(ClaimRecordName(numero(IntervalSize), HighestGeneration), LeftRecordText()); }},
+         [&] { WriteFileBytes(Path(ClaimRecordName(numero(IntervalSize), HighestGeneration)), LeftRecordText()); }},
     };
     for (const auto& [what, make] : entries) {
         Empty();
-        PrepareFirstMillion();
-        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-        std::filesystem::create_directory("in-corso");
+        PrepareFirstMillion(folder_);
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
+        std::filesystem::create_directory(Path("in-corso"));
         make();
         const auto before = FileNames();
         RecordingOwner owner;
@@ -286,8 +289,8 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
         ASSERT_EQ(owner.Notices().size(), 1u) << what;
         EXPECT_TRUE(owner.Notices()[0].starts_with("Attenzione: ")) << owner.Notices()[0];
         EXPECT_TRUE(owner.Notices()[0].ends_with("va tolto a mano.")) << owner.Notices()[0];
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize)) << what;
-        ExpectIntervalFile(2 * IntervalSize);
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(3 * IntervalSize)) << what;
+        ExpectIntervalFile(folder_, 2 * IntervalSize);
         std::vector<std::string> after = before;
         after.push_back(ListFileName(numero(2 * IntervalSize + 1), false));
         after.push_back("ultimo.txt.lock");
@@ -308,17 +311,17 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
     };
     for (const auto& [name, told] : stray) {
         Empty();
-        PrepareFirstMillion();
-        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-        WriteFileBytes(name, LeftRecordText());
+        PrepareFirstMillion(folder_);
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
+        WriteFileBytes(Path(name), LeftRecordText());
         RecordingOwner owner;
         EXPECT_TRUE(RunOnce(Files(), &owner)) << name;
         ASSERT_EQ(owner.Notices().size(), told ? 1u : 0u) << name;
         if (told) {
             EXPECT_NE(owner.Notices()[0].find(name), std::string::npos) << owner.Notices()[0];
         }
-        ExpectIntervalFile(IntervalSize);
-        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+        ExpectIntervalFile(folder_, IntervalSize);
+        EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
     }
 }
 
@@ -326,8 +329,8 @@ TEST_F(WorkerRun, EntriesNoRunMadeArePassedBy)
 // nothing anywhere.
 TEST_F(WorkerRun, RemovedFolderStopsTheRuns)
 {
-    PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    PrepareFirstMillion(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
     std::filesystem::remove_all(folder_);
     RecordingOwner owner;
     EXPECT_FALSE(RunOnce(Files(), &owner));
@@ -345,13 +348,13 @@ TEST_F(WorkerRun, MarkerSetBackGoesOnPastTheFilesThatStand)
     const std::uint64_t marker = 3 * IntervalSize;
     for (const std::uint64_t back : {std::uint64_t{0}, std::uint64_t{IntervalSize}}) {
         Empty();
-        WriteCompleteFolder(marker);
-        const auto before = std::filesystem::last_write_time("Zorlanda1000001.txt");
-        WriteFileBytes("ultimo.txt", std::to_string(back));
+        WriteCompleteFolder(folder_, marker);
+        const auto before = std::filesystem::last_write_time(Path("Zorlanda1000001.txt"));
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(back));
         for (int run = 0; run < 2; ++run)
             ASSERT_TRUE(RunOnce(Files())) << back;
-        ExpectFolderComplete(marker + 2 * IntervalSize);
-        EXPECT_EQ(std::filesystem::last_write_time("Zorlanda1000001.txt"), before) << back;
+        ExpectFolderComplete(folder_, marker + 2 * IntervalSize);
+        EXPECT_EQ(std::filesystem::last_write_time(Path("Zorlanda1000001.txt")), before) << back;
     }
 }
 
@@ -361,11 +364,11 @@ TEST_F(WorkerRun, MarkerWithLeadingSpacesOrALineEndIsTaken)
     const std::string first = std::to_string(IntervalSize);
     for (const std::string& marker : {"  " + first, first + "\n", first + "\r\n"}) {
         Empty();
-        PreparePrimeFile();
-        WriteFileBytes("ultimo.txt", marker);
+        PreparePrimeFile(folder_);
+        WriteFileBytes(Path("ultimo.txt"), marker);
         EXPECT_TRUE(RunOnce(Files())) << marker;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
-        ExpectIntervalFile(IntervalSize);
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(2 * IntervalSize));
+        ExpectIntervalFile(folder_, IntervalSize);
     }
 }
 
@@ -376,32 +379,32 @@ TEST_F(WorkerRun, PlantedLinksChangeNothingOutsideTheFolder)
 {
     const std::string outside = folder_.string() + "-outside";
     WriteFileBytes(outside, "outside");
-    PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    std::filesystem::create_directory("in-corso");
-    std::filesystem::create_symlink(outside, "in-corso/ultimo.txt.nuovo");
-    std::filesystem::create_symlink(outside, ListFileName(numero(2 * IntervalSize + 1), false));
+    PreparePrimeFile(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
+    std::filesystem::create_directory(Path("in-corso"));
+    std::filesystem::create_symlink(outside, Path("in-corso/ultimo.txt.nuovo"));
+    std::filesystem::create_symlink(outside, Path(ListFileName(numero(2 * IntervalSize + 1), false)));
     EXPECT_TRUE(RunOnce(Files()));
     EXPECT_TRUE(RunOnce(Files()));
-    ExpectIntervalFile(IntervalSize);
-    ExpectIntervalFile(3 * IntervalSize);
+    ExpectIntervalFile(folder_, IntervalSize);
+    ExpectIntervalFile(folder_, 3 * IntervalSize);
     EXPECT_EQ(FileBytes(outside), "outside");
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(4 * IntervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(4 * IntervalSize));
 
     Empty();
     const std::filesystem::path elsewhere = folder_.string() + "-records";
-    std::filesystem::create_directory(elsewhere);
-    PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-    std::filesystem::create_directory_symlink(elsewhere, "in-corso");
+    std::filesystem::create_directory(Path(elsewhere));
+    PreparePrimeFile(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
+    std::filesystem::create_directory_symlink(elsewhere, Path("in-corso"));
     RecordingOwner owner;
     EXPECT_FALSE(RunOnce(Files(), &owner));
     ASSERT_EQ(owner.Failures().size(), 1u);
     EXPECT_NE(owner.Failures()[0].find("in-corso non è una cartella"), std::string::npos) << owner.Failures()[0];
-    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize));
+    EXPECT_TRUE(std::filesystem::is_empty(Path(elsewhere)));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize));
     std::filesystem::remove(outside);
-    std::filesystem::remove_all(elsewhere);
+    std::filesystem::remove_all(Path(elsewhere));
 }
 
 // A run that cannot write its file fails whole: no torn file, the marker
@@ -429,8 +432,8 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
     for (const auto& [marker, fault, written] : cases) {
         Empty();
         if (marker > 0) {
-            PrepareFirstMillion();
-            WriteFileBytes("ultimo.txt", std::to_string(marker));
+            PrepareFirstMillion(folder_);
+            WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
         }
         auto expectedFiles = FileNames();
         FaultyFileSystem faulty(Files(), {fault});
@@ -450,7 +453,7 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
                                      std::to_string(marker + IntervalSize);
         EXPECT_NE(failures[0].find("; l'intervallo " + interval + " verrà rifatto"), std::string::npos)
             << failures[0];
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(marker + IntervalSize)) << fault.name;
         expectedFiles.insert(expectedFiles.end(), written.begin(), written.end());
         expectedFiles.push_back("in-corso");
         expectedFiles.push_back("ultimo.txt.lock");
@@ -462,8 +465,8 @@ TEST_F(WorkerRun, FailedWritesLeaveNoTornFileAndTheIntervalIsRedone)
             << fault.name;
 
         EXPECT_TRUE(RunOnce(Files())) << fault.name;
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(marker + IntervalSize)) << fault.name;
-        ExpectFolderComplete(marker + IntervalSize);
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(marker + IntervalSize)) << fault.name;
+        ExpectFolderComplete(folder_, marker + IntervalSize);
     }
 }
 
@@ -551,8 +554,8 @@ private:
 // takes its name, and the claim goes only once the name is durable.
 TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
 {
-    PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    PrepareFirstMillion(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
     LoggingFileSystem files(Files());
     Prenotazioni claims(files);
     Crivello first(claims);
@@ -562,11 +565,11 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
     ASSERT_TRUE(first.Start(firstFile));
     ASSERT_TRUE(second.Start(secondFile));
     EXPECT_EQ(Exact(second.LastClaimed), 2u * IntervalSize);
-    EXPECT_FALSE(std::filesystem::exists("Zorlanda" + std::to_string(IntervalSize + 1) + ".txt"));
-    EXPECT_TRUE(std::filesystem::exists(ClaimRecordName(numero(IntervalSize))));
+    EXPECT_FALSE(std::filesystem::exists(Path("Zorlanda" + std::to_string(IntervalSize + 1) + ".txt")));
+    EXPECT_TRUE(std::filesystem::exists(Path(ClaimRecordName(numero(IntervalSize)))));
     ASSERT_TRUE(first.Complete(firstFile));
     ASSERT_TRUE(second.Complete(secondFile));
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
 
     for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
         const std::string name = "Zorlanda" + std::to_string(m + 1) + ".txt";
@@ -589,6 +592,7 @@ TEST_F(WorkerRun, NextRunClaimsWhileTheFileBeforeGoesToTheDisk)
 
 TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
 {
+    const CurrentFolder here(folder_);
     RecordingOwner owner;
     std::vector<std::thread> runs;
     for (int i = 0; i < 3; ++i)
@@ -598,14 +602,15 @@ TEST_F(WorkerRun, RunsStartedTogetherClaimDistinctIntervals)
 
     // One of them computed the first million; the others waited for its
     // prime list and then sieved the next two intervals.
-    ExpectFolderComplete(3 * IntervalSize);
+    ExpectFolderComplete(folder_, 3 * IntervalSize);
     EXPECT_EQ(owner.Reports().size(), std::size_t{RunReach / PageSize + 2 * (IntervalSize / PageSize)});
 }
 
 TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
 {
-    PreparePrimeFile();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    const CurrentFolder here(folder_);
+    PreparePrimeFile(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
     // Held by the thread too, until its last step.
     struct Worker {
         RecordingOwner owner;
@@ -625,8 +630,8 @@ TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
     ASSERT_EQ(ended.wait_for(std::chrono::minutes(2)), std::future_status::ready)
         << "the worker's run has not ended after 2 minutes";
     EXPECT_NE(worker->thread, std::this_thread::get_id());
-    ExpectIntervalFile(IntervalSize);
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(2 * IntervalSize));
+    ExpectIntervalFile(folder_, IntervalSize);
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(2 * IntervalSize));
     EXPECT_EQ(worker->owner.Reports().size(), std::size_t{IntervalSize / PageSize});
 }
 
@@ -634,14 +639,15 @@ TEST_F(WorkerRun, ThreadStartRunsAWorkerOnItsOwnThread)
 // first million while the others, of both processes, wait for its primes.
 TEST_F(WorkerRun, ProcessesSharingAFolderNeverClaimTheSameInterval)
 {
-    ASSERT_NO_FATAL_FAILURE(InChildProcesses(2, [](int) {
+    ASSERT_NO_FATAL_FAILURE(InChildProcesses(2, [this](int) {
+        const CurrentFolder here(folder_);
         std::thread second(WorkerEntry, nullptr);
         std::thread third(WorkerEntry, nullptr);
         WorkerEntry(nullptr);
         second.join();
         third.join();
     }));
-    ExpectFolderComplete(6 * IntervalSize);
+    ExpectFolderComplete(folder_, 6 * IntervalSize);
 }
 
 // Only root reads and writes whatever it likes, so the child that meets the
@@ -663,21 +669,21 @@ TEST_F(WorkerRun, ReadOnlyFolderOrUnreadableMarkerClaimsNothing)
     };
     for (const Case& c : cases) {
         Empty();
-        PrepareFirstMillion();
-        WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
-        std::filesystem::permissions("ultimo.txt", c.marker);
-        std::filesystem::permissions(".", c.folder);
+        PrepareFirstMillion(folder_);
+        WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
+        std::filesystem::permissions(Path("ultimo.txt"), c.marker);
+        std::filesystem::permissions(folder_, c.folder);
         SCOPED_TRACE(c.what);
-        InChildProcesses(1, [](int) {
+        InChildProcesses(1, [this](int) {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(2);
             RecordingOwner owner;
-            const bool ran = RunOnce(*FilesOf("."), &owner);
+            const bool ran = RunOnce(*FilesOf(folder_), &owner);
             _exit(!ran && owner.Failures().size() == 1 ? 0 : 1);
         });
-        std::filesystem::permissions(".", perms::all);
-        std::filesystem::permissions("ultimo.txt", perms::owner_read | perms::owner_write);
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize)) << c.what;
+        std::filesystem::permissions(folder_, perms::all);
+        std::filesystem::permissions(Path("ultimo.txt"), perms::owner_read | perms::owner_write);
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize)) << c.what;
         std::vector<std::string> left = FileNames();
         std::erase(left, "ultimo.txt.lock");
         std::erase(left, "in-corso");
@@ -720,8 +726,8 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
         bool open_ = false;
     };
 
-    PrepareFirstMillion();
-    WriteFileBytes("ultimo.txt", std::to_string(IntervalSize));
+    PrepareFirstMillion(folder_);
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(IntervalSize));
     const std::uint64_t slots = RunSlotCount();
     GateOwner owner;
     Prenotazioni claims(Files());
@@ -749,11 +755,11 @@ TEST_F(WorkerRun, RunsBeyondTheSlotsWaitBeforeTheyClaim)
     while (!asleep() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
     EXPECT_TRUE(asleep()) << "the runs have not all come to wait after 2 minutes";
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(IntervalSize * (slots + 1)));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(IntervalSize * (slots + 1)));
     owner.Open();
     for (auto& run : runs)
         run.join();
-    ExpectFolderComplete(IntervalSize * (slots + 3));
+    ExpectFolderComplete(folder_, IntervalSize * (slots + 3));
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ TEST(SystemErrorTexts, AreTheCLibrarysItalianOnes)
         {
             const TemporaryFolder locales("italian-locale");
             // An output path with a slash makes a folder of the locale's own
-            // in the one the test works in, outside the machine's archive.
-            built = std::system("localedef -i it_IT -f UTF-8 ./it_IT.UTF-8") == 0;
+            // in the temporary one, outside the machine's archive.
+            const std::string made = "localedef -i it_IT -f UTF-8 '" + locales.Path("it_IT.UTF-8").string() + "'";
+            built = std::system(made.c_str()) == 0;
             if (built) {
                 setenv("LOCPATH", locales.Path().c_str(), 1);
                 // When set, it chooses the texts' language over the locale's.

@@ -91,17 +91,17 @@ Esito WriteIntervalList(Prenotazioni& folder, const Prenotazione& claim)
     return folder.Folder().WriteListFile(claim.Interval.marker() + numero(1), list.first, false);
 }
 
-std::uint64_t MarkerNow()
+std::uint64_t MarkerNow(const std::filesystem::path& folder)
 {
-    const std::string text = FileBytes("ultimo.txt");
+    const std::string text = FileBytes(folder / "ultimo.txt");
     return text.empty() ? 0 : std::stoull(text);
 }
 
 // Claims until every interval up to `highest` is claimed and none is left;
 // every third claim is let go unfinished, as a run that fails.
-void ClaimAll(Owners& owners, int seed)
+void ClaimAll(const std::filesystem::path& path, Owners& owners, int seed)
 {
-    const std::unique_ptr<SistemaFile> here = FilesOf(".");
+    const std::unique_ptr<SistemaFile> here = FilesOf(path);
     AlwaysGrantedLocks files(*here);
     Prenotazioni folder(files);
     int failures = 0;
@@ -110,7 +110,7 @@ void ClaimAll(Owners& owners, int seed)
         if (!ClaimNext(folder, claim, highest).ok()) {
             // Beyond the last interval, or a claim that met another one's
             // half-made files: the next try goes on.
-            if (MarkerNow() > intervals * intervalSize - intervalSize || ++failures > 1000)
+            if (MarkerNow(path) > intervals * intervalSize - intervalSize || ++failures > 1000)
                 break;
             continue;
         }
@@ -136,7 +136,7 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     ASSERT_NO_FATAL_FAILURE(InChildProcesses(processes, [&](int p) {
         std::vector<std::thread> threads;
         for (int t = 0; t < threadsEach; ++t)
-            threads.emplace_back(ClaimAll, std::ref(*owners), p * threadsEach + t);
+            threads.emplace_back(ClaimAll, folder_, std::ref(*owners), p * threadsEach + t);
         for (auto& thread : threads)
             thread.join();
     }));
@@ -144,7 +144,7 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
     EXPECT_EQ(owners->Stuck.load(), 0) << "claims kept failing";
 
     // What the last runs let go is taken up by the next claims.
-    const std::unique_ptr<SistemaFile> here = FilesOf(".");
+    const std::unique_ptr<SistemaFile> here = FilesOf(folder_);
     AlwaysGrantedLocks files(*here);
     Prenotazioni folder(files);
     for (Prenotazione claim; ClaimNext(folder, claim, highest).ok();) {
@@ -152,11 +152,11 @@ TEST_F(UnsharedLocks, ClaimsNeverOwnAnIntervalTwiceNorLeaveAGap)
         ASSERT_TRUE(folder.Finish(claim).ok());
     }
 
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(intervals * intervalSize));
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(intervals * intervalSize));
     std::vector<std::string> expected = {"in-corso", "ultimo.txt", "ultimo.txt.lock"};
     for (std::uint64_t m = 0; m < intervals * intervalSize; m += intervalSize) {
         const std::string name = ListFileName(Number(m + 1), false);
-        EXPECT_TRUE(SameFileBytes(name, ListFileBytes(IntervalList(m)))) << name;
+        EXPECT_TRUE(SameFileBytes(Path(name), ListFileBytes(IntervalList(m)))) << name;
         expected.push_back(name);
     }
     std::sort(expected.begin(), expected.end());
@@ -182,7 +182,7 @@ TEST_F(UnsharedLocks, BatchesSideBySideAllEndWellAndWriteEachIntervalOnce)
         std::vector<std::thread> threads;
         for (int t = 0; t < threadsEach; ++t)
             threads.emplace_back([&] {
-                const std::unique_ptr<SistemaFile> here = FilesOf(".");
+                const std::unique_ptr<SistemaFile> here = FilesOf(folder_);
                 AlwaysGrantedLocks files(*here);
                 while (started++ < runsEach) {
                     Prenotazioni engineClaims(files);
@@ -200,7 +200,7 @@ TEST_F(UnsharedLocks, BatchesSideBySideAllEndWellAndWriteEachIntervalOnce)
     EXPECT_EQ(written->Stuck.load(), 0) << "runs that failed";
     for (int i = 0; i < batches * runsEach; ++i)
         EXPECT_EQ(written->Now[i].load(), 1) << "interval " << i;
-    ExpectFolderComplete(batches * runsEach * intervalSize);
+    ExpectFolderComplete(folder_, batches * runsEach * intervalSize);
     munmap(shared, sizeof(Owners));
 }
 

@@ -44,7 +44,7 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     const std::string perBatch = std::to_string(intervalsPerBatch);
     for (const auto& mount : {mounts[0], mounts[1], mounts[2]})
         batches.push_back(std::make_unique<ProgramChild>(
-            std::vector<std::string>{"--intervalli", perBatch, "--paralleli", "2"}, ProgramChild::Output::Pipes, mount));
+            mount, std::vector<std::string>{"--intervalli", perBatch, "--paralleli", "2"}));
     ProgramChild& killed = *batches[0];
     ASSERT_TRUE(killed.WaitForError("(2 di " + perBatch + ")", giveUp))
         << "the batch to kill writes two intervals first\n"
@@ -58,9 +58,9 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     // interval more: up to a goal, so that the batch waits for the killed
     // one's intervals until it can tell them left, rather than pass them by
     // while their records are too young to judge.
-    const std::string goal = std::to_string(std::stoull(FileBytes((mounts[2] / "ultimo.txt").string())) + IntervalSize);
+    const std::string goal = std::to_string(std::stoull(FileBytes(mounts[2] / "ultimo.txt")) + IntervalSize);
     batches.push_back(
-        std::make_unique<ProgramChild>(std::vector<std::string>{"--fino-a", goal}, ProgramChild::Output::Pipes, mounts[2]));
+        std::make_unique<ProgramChild>(mounts[2], std::vector<std::string>{"--fino-a", goal}));
     EXPECT_EQ(batches.back()->Wait(giveUp), 0) << batches.back()->Err;
 
     std::map<std::uint64_t, int> writes;
@@ -73,17 +73,15 @@ TEST(SharedFolder, BatchesOnThreeGlusterMountsWriteEveryIntervalOnce)
     // Read through a mount that nothing has read through yet: a mount's
     // caches may show a file for about a second as it was before another
     // mount replaced it.
-    std::filesystem::current_path(mounts[3]);
-    const std::uint64_t marker = std::stoull(FileBytes("ultimo.txt"));
-    ProgramChild check({"--verifica"});
+    const std::uint64_t marker = std::stoull(FileBytes(mounts[3] / "ultimo.txt"));
+    ProgramChild check(mounts[3], {"--verifica"});
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
     const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
                              ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella è integra.\n"),
               std::string::npos)
         << check.Out;
-    ExpectFolderComplete(marker);
-    std::filesystem::current_path(folder.Path());
+    ExpectFolderComplete(mounts[3], marker);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
     for (const int stopped : {2, 3})
         EXPECT_NE(TextOf(log(first, stopped)).find("Interrotto. Intervalli scritti: "), std::string::npos)
             << TextOf(log(first, stopped));
-    EXPECT_EQ(FileBytes((work / "ultimo.txt").string()), std::to_string(goal));
+    EXPECT_EQ(FileBytes(work / "ultimo.txt"), std::to_string(goal));
 
     // Submitted again, the tasks find the goal reached and end at once.
     const std::string second = submit("1-2");
@@ -139,21 +139,19 @@ TEST(SlurmJobScript, ArrayTasksStoppedMidwayAndSubmittedAgainWriteEveryIntervalO
     for (const auto& entry : std::filesystem::directory_iterator(logs))
         for (const std::uint64_t marker : WrittenMarkers(TextOf(entry.path())))
             ++writes[marker];
-    const std::uint64_t marker = std::stoull(FileBytes((work / "ultimo.txt").string()));
+    const std::uint64_t marker = std::stoull(FileBytes(work / "ultimo.txt"));
     for (std::uint64_t m = 0; m < marker; m += IntervalSize)
         EXPECT_EQ(writes[m], 1) << "the interval from " << m + 1 << " was written " << writes[m] << " times";
     EXPECT_EQ(writes.size(), marker / IntervalSize) << "intervals past the marker were written";
 
-    ProgramChild check({"--verifica"}, ProgramChild::Output::Pipes, readBack);
+    ProgramChild check(readBack, {"--verifica"});
     EXPECT_EQ(check.Wait(giveUp), 0) << check.Out << check.Err;
     const std::string files = std::to_string(marker / IntervalSize + 1);
     EXPECT_NE(check.Out.find("File controllati: " + files + ", integri: " + files +
                              ", danneggiati: 0, buchi: 0, in corso: 0, da rifare: 0.\nLa cartella è integra.\n"),
               std::string::npos)
         << check.Out;
-    std::filesystem::current_path(readBack);
-    ExpectFolderComplete(marker);
-    std::filesystem::current_path(folder.Path());
+    ExpectFolderComplete(readBack, marker);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // processes do to the folder rather than looking at it again and again.
 class FolderChanges {
 public:
-    explicit FolderChanges(const std::filesystem::path& folder = ".");
+    explicit FolderChanges(const std::filesystem::path& folder);
     ~FolderChanges();
     FolderChanges(const FolderChanges&) = delete;
     FolderChanges& operator=(const FolderChanges&) = delete;

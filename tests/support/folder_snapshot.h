@@ -11,7 +11,7 @@
 // alter.
 using Istantanea = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
 
-inline Istantanea Snapshot(const std::filesystem::path& folder = ".")
+inline Istantanea Snapshot(const std::filesystem::path& folder)
 {
     Istantanea entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))

@@ -120,7 +120,7 @@ std::string UnkeptIntervalFileBytes(std::uint64_t marker)
     return NonPrimeListBytes(marker, marker + RunReach - 1);
 }
 
-std::string FileBytes(const std::string& path)
+std::string FileBytes(const std::filesystem::path& path)
 {
     // A regular file in one read, into a string of its size: anything less
     // takes a good part of a test's time in the unoptimised builds.
@@ -138,7 +138,7 @@ std::string FileBytes(const std::string& path)
     return bytes;
 }
 
-testing::AssertionResult SameFileBytes(const std::string& path, const std::string& expected)
+testing::AssertionResult SameFileBytes(const std::filesystem::path& path, const std::string& expected)
 {
     // Block by block into one buffer per thread: reading megabytes into a
     // fresh string faults its pages in one by one, which costs the
@@ -162,10 +162,10 @@ testing::AssertionResult SameFileBytes(const std::string& path, const std::strin
     return SameBytes(FileBytes(path), expected);
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes)
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     // A record's folder, made as the first claim makes it.
-    if (const std::filesystem::path parent = std::filesystem::path(path).parent_path(); !parent.empty())
+    if (const std::filesystem::path parent = path.parent_path(); !parent.empty())
         std::filesystem::create_directories(parent);
     std::ofstream(path, std::ios::binary) << bytes;
 }

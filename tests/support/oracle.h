@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,11 @@ const std::string& IntervalFileBytes(std::uint64_t marker);
 // kept file holds megabytes until the process ends.
 std::string UnkeptIntervalFileBytes(std::uint64_t marker);
 
-std::string FileBytes(const std::string& path);
+std::string FileBytes(const std::filesystem::path& path);
 // Makes the folder that holds it where it is missing.
-void WriteFileBytes(const std::string& path, const std::string& bytes);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Compares file contents without printing megabytes: size and first difference.
 testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
 // The same for a file's contents, read without holding the whole file.
-testing::AssertionResult SameFileBytes(const std::string& path, const std::string& expected);
+testing::AssertionResult SameFileBytes(const std::filesystem::path& path, const std::string& expected);

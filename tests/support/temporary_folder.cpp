@@ -5,24 +5,20 @@
 #include <algorithm>
 
 TemporaryFolder::TemporaryFolder(const std::string& name, const std::filesystem::path& parent)
-    : Cartella(parent / ("zorlanda-" + name + "-" + std::to_string(getpid()))),
-      Previous(std::filesystem::current_path())
+    : Cartella(parent / ("zorlanda-" + name + "-" + std::to_string(getpid())))
 {
     Empty();
 }
 
 TemporaryFolder::~TemporaryFolder()
 {
-    std::filesystem::current_path(Previous);
     std::filesystem::remove_all(Cartella);
 }
 
 void TemporaryFolder::Empty()
 {
-    std::filesystem::current_path(Previous);
     std::filesystem::remove_all(Cartella);
     std::filesystem::create_directories(Cartella);
-    std::filesystem::current_path(Cartella);
 }
 
 std::vector<std::string> TemporaryFolder::FileNames(const std::string& inner) const

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-// A fresh, empty folder that the process works in while the object lives:
-// the program works in the folder it is started in, and the tests' helpers
-// name its files as users do, relative to it. The engine itself needs no
-// working folder: its seam is opened on a path.
+// A fresh, empty folder while the object lives. The process does not work in
+// it: its files are named through Path(name), the engine reaches it through
+// a seam opened on its path, and the program is started there.
 class TemporaryFolder {
 public:
     // Named after `name` and the process, so that tests and benchmarks that
@@ -22,11 +21,12 @@ public:
     // Starts over in an empty folder.
     void Empty();
     const std::filesystem::path& Path() const { return Cartella; }
+    // A file in it, by its name in the folder.
+    std::filesystem::path Path(const std::filesystem::path& name) const { return Cartella / name; }
     // The names of the files in it, or in a folder in it, sorted; none where
     // that folder is missing.
     std::vector<std::string> FileNames(const std::string& inner = {}) const;
 
 private:
     std::filesystem::path Cartella;
-    std::filesystem::path Previous;
 };

@@ -37,8 +37,9 @@ inline std::unique_ptr<SistemaFile> FilesOf(const std::filesystem::path& path)
     return opened.ok() ? std::make_unique<SistemaDiProva>(std::move(files)) : nullptr;
 }
 
-// Each test works in a fresh temporary folder of its own, and reaches it
-// through the system's own calls on that folder.
+// Each test has a fresh temporary folder of its own: it names the files there
+// through Path(name), reaches the folder through the system's own calls on
+// it and starts the program there. The process stays where it was.
 class WorkingFolder : public testing::Test {
 protected:
     void SetUp() override
@@ -62,6 +63,8 @@ protected:
         Temporary->Empty();
         Open();
     }
+    // A file in the test's folder, by its name there.
+    std::filesystem::path Path(const std::filesystem::path& name) const { return folder_ / name; }
     std::vector<std::string> FileNames() const { return Temporary->FileNames(); }
     // The entries of the records' folder.
     std::vector<std::string> RecordNames() const { return Temporary->FileNames("in-corso"); }

@@ -26,12 +26,12 @@ namespace {
 using RecordedCalls = WorkingFolder;
 
 // A digit of the file's second line changed.
-void ChangeADigit(const std::string& name)
+void ChangeADigit(const std::filesystem::path& file)
 {
-    std::string bytes = FileBytes(name);
+    std::string bytes = FileBytes(file);
     const std::size_t digit = bytes.find_first_of("0123456789", bytes.find('\n') + 5);
     bytes[digit] = bytes[digit] == '7' ? '8' : '7';
-    WriteFileBytes(name, bytes);
+    WriteFileBytes(file, bytes);
 }
 
 TEST_F(RecordedCalls, EveryNameIsDurableInTheOrderPromised)
@@ -55,14 +55,14 @@ TEST_F(RecordedCalls, EveryNameIsDurableInTheOrderPromised)
         // The first million redone writes its two files again; the record
         // left and the damage of each kind give runs to take over.
         {"a repair",
-         [] {
-             WriteCompleteFolder(Complete);
-             ChangeADigit("Zorlanda0.txt");
-             ChangeADigit("Zorlanda2000001.txt");
-             std::filesystem::remove("Zorlanda3000001.txt");
-             std::filesystem::remove("Zorlanda4000001.txt");
-             WriteFileBytes(ClaimRecordName(numero(4 * IntervalSize)), LeftRecordText());
-             std::filesystem::remove("ultimo.txt");
+         [this] {
+             WriteCompleteFolder(folder_, Complete);
+             ChangeADigit(Path("Zorlanda0.txt"));
+             ChangeADigit(Path("Zorlanda2000001.txt"));
+             std::filesystem::remove(Path("Zorlanda3000001.txt"));
+             std::filesystem::remove(Path("Zorlanda4000001.txt"));
+             WriteFileBytes(Path(ClaimRecordName(numero(4 * IntervalSize))), LeftRecordText());
+             std::filesystem::remove(Path("ultimo.txt"));
          },
          {"--ripara", "--paralleli", "2"}, Complete, 5, 0, 3},
     };
@@ -80,10 +80,10 @@ TEST_F(RecordedCalls, EveryNameIsDurableInTheOrderPromised)
                 if (named)
                     settings.emplace_back("ZORLANDA_NAMED_FILES", "1");
                 const PreloadedShim recorded(RECORDED_CALLS_PATH, settings);
-                ProgramChild run(c.arguments);
+                ProgramChild run(folder_, c.arguments);
                 ASSERT_EQ(run.Wait(), 0) << run.Out << run.Err;
             }
-            ExpectFolderComplete(c.marker);
+            ExpectFolderComplete(folder_, c.marker);
             const NamesChecked checked = CheckNames(ReadCallLog(log), std::filesystem::canonical(folder_).string());
             std::filesystem::remove(log);
             EXPECT_EQ(checked.ListFiles, c.listFiles);

@@ -54,9 +54,9 @@ TEST_F(ShortReads, BatchesWriteExactFiles)
     // The second reads the marker and the prime list file that the first
     // wrote.
     for (const std::uint64_t upTo : {3 * IntervalSize, 5 * IntervalSize}) {
-        ProgramChild batch({"--intervalli", upTo == 3 * IntervalSize ? "3" : "2", "--paralleli", "2"});
+        ProgramChild batch(folder_, {"--intervalli", upTo == 3 * IntervalSize ? "3" : "2", "--paralleli", "2"});
         ASSERT_EQ(batch.Wait(), 0) << batch.Err;
-        ExpectFolderComplete(upTo);
+        ExpectFolderComplete(folder_, upTo);
     }
 }
 
@@ -76,23 +76,23 @@ TEST_F(ShortReads, CheckTellsASoundFolderFromADamagedOne)
          [&] {
              std::string bytes = list;
              bytes[digit] = bytes[digit] == '7' ? '8' : '7';
-             WriteFileBytes(file, bytes);
+             WriteFileBytes(Path(file), bytes);
          },
          1, file + ": sbagliato dal byte " + std::to_string(digit + 1) + " (riga 2)"},
-        {"cut short", [&] { WriteFileBytes(file, list.substr(0, 5000)); }, 1,
+        {"cut short", [&] { WriteFileBytes(Path(file), list.substr(0, 5000)); }, 1,
          file + ": troppo corto: 5000 byte invece di " + std::to_string(list.size()) + " byte."},
         {"an interval left",
          [&] {
-             std::filesystem::remove("Zorlanda2000001.txt");
-             WriteFileBytes(Record, LeftRecordText());
+             std::filesystem::remove(Path("Zorlanda2000001.txt"));
+             WriteFileBytes(Path(Record), LeftRecordText());
          },
          1, "Da rifare: l'intervallo 2000001  -  3000000 (" + Record + ")"},
     };
     for (const auto& c : cases) {
         Empty();
-        WriteCompleteFolder(3 * IntervalSize);
+        WriteCompleteFolder(folder_, 3 * IntervalSize);
         c.make();
-        ProgramChild check({"--verifica", "--paralleli", "2"});
+        ProgramChild check(folder_, {"--verifica", "--paralleli", "2"});
         EXPECT_EQ(check.Wait(), c.status) << c.what << "\n" << check.Out << check.Err;
         EXPECT_NE(check.Out.find(c.said), std::string::npos) << c.what << "\n" << check.Out;
     }
@@ -115,17 +115,17 @@ TEST_F(ShortReads, ClaimsTakeOverOnlyTheIntervalsLeft)
     };
     for (const auto& c : cases) {
         Empty();
-        WriteCompleteFolder(4 * IntervalSize);
-        std::filesystem::remove("Zorlanda2000001.txt");
-        WriteFileBytes(Record, c.text);
+        WriteCompleteFolder(folder_, 4 * IntervalSize);
+        std::filesystem::remove(Path("Zorlanda2000001.txt"));
+        WriteFileBytes(Path(Record), c.text);
         std::unique_ptr<FileAperto> holder;
         if (c.held) {
             ASSERT_TRUE(Files().OpenForUpdate(Record, false, holder).ok() && holder->Lock(false).ok()) << c.what;
         }
-        ProgramChild batch({"--intervalli", "1"});
+        ProgramChild batch(folder_, {"--intervalli", "1"});
         ASSERT_EQ(batch.Wait(), 0) << c.what << "\n" << batch.Err;
-        ExpectIntervalFile(c.written);
-        EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(c.held ? 5 * IntervalSize : 4 * IntervalSize)) << c.what;
+        ExpectIntervalFile(folder_, c.written);
+        EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(c.held ? 5 * IntervalSize : 4 * IntervalSize)) << c.what;
         EXPECT_EQ(RecordNames(), c.held ? std::vector<std::string>{Record.substr(Record.find('/') + 1)}
                                         : std::vector<std::string>{})
             << c.what;

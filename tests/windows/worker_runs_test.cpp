@@ -1,3 +1,4 @@
+#include "current_folder.h"
 #include "expected_folder.h"
 #include "folder/file_names.h"
 #include "folder_changes.h"
@@ -42,7 +43,7 @@ protected:
             std::error_code error;
             return fs::file_size(file, error) == size && !error;
         };
-        FolderChanges changes;
+        FolderChanges changes(folder.Path());
         QSocketNotifier changed(changes.Descriptor(), QSocketNotifier::Read);
         QEventLoop loop;
         QObject::connect(&changed, &QSocketNotifier::activated, [&] {
@@ -62,6 +63,7 @@ protected:
     }
 
     TemporaryFolder folder{"window-runs"};
+    const CurrentFolder here{folder.Path()};
 };
 
 // The first run bootstraps the first million; the next two, started together
@@ -72,16 +74,18 @@ TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
     Choose(CM_NUOVOINTERVALLO1);
     const std::string& primes = PrimeFileBytes();
     const std::string& first = FirstMillionFileBytes();
-    EXPECT_TRUE(SameBytes(Finished("Zorlanda0.txt", first.size()), first));
-    EXPECT_TRUE(SameFileBytes("numeriPrimi0.txt", primes));
+    EXPECT_TRUE(SameBytes(Finished(folder.Path("Zorlanda0.txt"), first.size()), first));
+    EXPECT_TRUE(SameFileBytes(folder.Path("numeriPrimi0.txt"), primes));
 
     Choose(CM_NUOVOINTERVALLO2);
     Choose(CM_NUOVOINTERVALLO3);
     const std::string& second = IntervalFileBytes(IntervalSize);
     const std::string& third = IntervalFileBytes(2 * IntervalSize);
-    EXPECT_TRUE(SameBytes(Finished(ListFileName(numero(IntervalSize + 1), false), second.size()), second));
-    EXPECT_TRUE(SameBytes(Finished(ListFileName(numero(2 * IntervalSize + 1), false), third.size()), third));
-    EXPECT_EQ(FileBytes("ultimo.txt"), std::to_string(3 * IntervalSize));
+    const fs::path secondFile = folder.Path(ListFileName(numero(IntervalSize + 1), false));
+    const fs::path thirdFile = folder.Path(ListFileName(numero(2 * IntervalSize + 1), false));
+    EXPECT_TRUE(SameBytes(Finished(secondFile, second.size()), second));
+    EXPECT_TRUE(SameBytes(Finished(thirdFile, third.size()), third));
+    EXPECT_EQ(FileBytes(folder.Path("ultimo.txt")), std::to_string(3 * IntervalSize));
 
     // The window shows the report of a run that was working.
     const numero end = Frame().GetIntervalEnd();
@@ -92,7 +96,7 @@ TEST_F(WorkerRuns, ThreeEntriesStartRunsThatClaimConsecutiveIntervals)
 // own that holds up neither the run nor the window.
 TEST_F(WorkerRuns, RunThatFailsSaysWhyInABox)
 {
-    std::ofstream("ultimo.txt") << "abc";
+    std::ofstream(folder.Path("ultimo.txt")) << "abc";
     testing::internal::CaptureStderr();
     Choose(CM_NUOVOINTERVALLO1);
     QMessageBox* box = nullptr;
@@ -112,7 +116,7 @@ TEST_F(WorkerRuns, RunThatFailsSaysWhyInABox)
     EXPECT_EQ(box->text(), "Errore: ultimo.txt non contiene un numero valido; nessun\nintervallo richiesto.");
     EXPECT_EQ(box->windowTitle().trimmed(), "");
     EXPECT_EQ(box->buttons().size(), 1);
-    EXPECT_EQ(FileBytes("ultimo.txt"), "abc");
+    EXPECT_EQ(FileBytes(folder.Path("ultimo.txt")), "abc");
     box->button(QMessageBox::Ok)->click();
     Settle();
     EXPECT_EQ(MainWindow().findChild<QMessageBox*>(), nullptr);
@@ -122,17 +126,18 @@ TEST_F(WorkerRuns, RunThatFailsSaysWhyInABox)
 // however many runs pass it by, and the runs go on.
 TEST_F(WorkerRuns, EntryNoRunMadeIsToldOnceInABox)
 {
-    WriteFileBytes("numeriPrimi0.txt", PrimeFileBytes());
-    WriteFileBytes("Zorlanda0.txt", FirstMillionFileBytes());
-    std::ofstream("ultimo.txt") << IntervalSize;
+    WriteFileBytes(folder.Path("numeriPrimi0.txt"), PrimeFileBytes());
+    WriteFileBytes(folder.Path("Zorlanda0.txt"), FirstMillionFileBytes());
+    std::ofstream(folder.Path("ultimo.txt")) << IntervalSize;
     // In the claims' way: in the records' folder, which every claim reads.
     const std::string stray = "in-corso/intervallo-9000001-10000000.99999999.in-corso";
-    WriteFileBytes(stray, "lasciato\n");
+    WriteFileBytes(folder.Path(stray), "lasciato\n");
     testing::internal::CaptureStderr();
     for (const std::uint64_t m : {std::uint64_t{IntervalSize}, std::uint64_t{2 * IntervalSize}}) {
         Choose(CM_NUOVOINTERVALLO1);
         const std::string& expected = IntervalFileBytes(m);
-        EXPECT_TRUE(SameBytes(Finished(Intervallo::afterMarker(m).listFile(), expected.size()), expected));
+        const fs::path file = folder.Path(Intervallo::afterMarker(m).listFile());
+        EXPECT_TRUE(SameBytes(Finished(file, expected.size()), expected));
     }
     Settle();
     const std::string told = testing::internal::GetCapturedStderr();
@@ -155,7 +160,7 @@ void exitWhileRunsWork(const fs::path& folder, bool closeBox)
 {
     // A hang fails the test instead of blocking it.
     alarm(120);
-    fs::current_path(folder);
+    const CurrentFolder here(folder);
     DApp app;
     QTimer::singleShot(0, [&] {
         Choose(app, CM_VISUALIZZAAVANZAMENTO);
@@ -187,10 +192,8 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
     fs::create_directories(folder);
     EXPECT_EXIT(exitWhileRunsWork(folder, GetParam()), ::testing::ExitedWithCode(0), "");
 
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    const auto unfinished = [] {
-        return std::ranges::count_if(fs::directory_iterator("in-corso"), [](const fs::directory_entry& entry) {
+    const auto unfinished = [&folder] {
+        return std::ranges::count_if(fs::directory_iterator(folder / "in-corso"), [](const fs::directory_entry& entry) {
             return ParseEntryName(entry.path().filename().string()).Kind == NomeVoce::Tipo::Record;
         });
     };
@@ -202,10 +205,9 @@ TEST_P(ProgramExit, EndsWithStatusZeroWhileRunsWorkAndLosesNothing)
         ASSERT_TRUE(engine.Run());
     }
     // The runs that had claimed an interval when the program ended.
-    const int end = std::stoi(FileBytes("ultimo.txt"));
+    const int end = std::stoi(FileBytes(folder / "ultimo.txt"));
     EXPECT_GE(end, IntervalSize);
-    ExpectFolderComplete(static_cast<std::uint64_t>(end));
-    fs::current_path(previous);
+    ExpectFolderComplete(folder, static_cast<std::uint64_t>(end));
     fs::remove_all(folder);
 }
 
