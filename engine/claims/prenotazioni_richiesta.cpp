@@ -239,12 +239,19 @@ Esito Prenotazioni::TakeOver(const Intervallo& interval, const RichiesteInCorso&
         return made.code() == Esito::Codice::Exists ? Esito() : made;
     // The generation judged is gone where another claim took the interval
     // over, or finished it, since the listing: this claim is late, and its
-    // own generation goes again.
-    VoceCartella entry;
-    if (const Esito looked = Seam->Look(judged, entry); !looked.ok()) {
+    // own generation goes again. Read, not looked at: a mount's caches may
+    // show for a while a name that another client removed, and only a read
+    // asks the file's server.
+    std::unique_ptr<FileAperto> standing;
+    char first = 0;
+    std::size_t got = 0;
+    Esito still = Seam->OpenForReading(judged, false, standing);
+    if (still.ok())
+        still = standing->Read(&first, 1, got);
+    if (!still.ok()) {
         Seam->Remove(next.RecordName);
         next.Record.reset();
-        return looked.code() == Esito::Codice::NotFound ? Esito() : Esito::failure("impossibile leggere " + judged, looked);
+        return Went(still) ? Esito() : Esito::failure("impossibile leggere " + judged, still);
     }
     next.Below = claimed.Generations;
     next.Redone = true;

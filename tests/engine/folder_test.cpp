@@ -384,19 +384,42 @@ TEST_F(Claims, RecordMadeMeanwhileByALateRunLosesNoInterval)
     EXPECT_TRUE(again.Redone);
 }
 
+// A mount whose caches still show, for a while, the names that another
+// client removed: looked at, they seem there; opened, they are gone.
+class CachedNames : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Esito Look(const std::string& name, VoceCartella& entry) override
+    {
+        const Esito looked = Real().Look(name, entry);
+        if (looked.code() != Esito::Codice::NotFound || name != leftInterval.record())
+            return looked;
+        entry = VoceCartella{};
+        entry.Kind = VoceCartella::Tipo::Regular;
+        return Esito();
+    }
+};
+
 // A claim that judged a left record and is slow to take it over finds it
-// taken over and finished by another claim meanwhile: it does not do the
-// finished interval again, and leaves no record of it.
+// taken over and finished by another claim meanwhile, even through a mount
+// that still shows the record: it does not do the finished interval again,
+// and leaves no record of it.
 TEST_F(Claims, TakeoverOfAnIntervalFinishedMeanwhileMovesOn)
 {
-    AtTakeover files(Files(), [this] { std::filesystem::remove(Path(leftInterval.record())); }, [] {});
-    LeaveIntervalBehindTheMarker(folder_);
-    Prenotazioni claims(files);
-    Prenotazione claim;
-    ASSERT_TRUE(ClaimNext(claims, claim).ok());
-    EXPECT_EQ(claim.Interval.marker(), numero(markerPastIt));
-    EXPECT_FALSE(claim.Redone);
-    EXPECT_FALSE(std::filesystem::exists(Path(leftInterval.record(1))));
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "the record still shown by the mount's caches" : "the record gone");
+        Empty();
+        CachedNames mount(Files());
+        AtTakeover files(cached ? static_cast<SistemaFile&>(mount) : Files(),
+                         [this] { std::filesystem::remove(Path(leftInterval.record())); }, [] {});
+        LeaveIntervalBehindTheMarker(folder_);
+        Prenotazioni claims(files);
+        Prenotazione claim;
+        ASSERT_TRUE(ClaimNext(claims, claim).ok());
+        EXPECT_EQ(claim.Interval.marker(), numero(markerPastIt));
+        EXPECT_FALSE(claim.Redone);
+        EXPECT_FALSE(std::filesystem::exists(Path(leftInterval.record(1))));
+    }
 }
 
 // A marker set back or lost below intervals that live runs hold and runs
