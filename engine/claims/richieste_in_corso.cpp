@@ -130,6 +130,8 @@ private:
             const auto now = Files.Monotonic();
             if (Watch.Young(name, now) || Watch.RecentlyAlive(name, now, claimed.Owner)) {
                 claimed.Holder = Titolare::Alive;
+                if (claimed.Owner.Host.empty())
+                    Unread.push_back(name);
                 return;
             }
             std::unique_ptr<FileAperto> file;
@@ -200,7 +202,11 @@ private:
     // has its name, so a record listed again now, after the file was seen,
     // would show; and it locks the file as soon as it has made it, so a
     // lock still free now shows it was not just making it: a writer with
-    // neither is gone.
+    // neither is gone. The records whose writers are not known are read:
+    // those made since the listing, and those taken for alive unread. A record
+    // made since the listing that reads empty, as a mount's caches may show
+    // one just renamed into place, may be any writer's: then none is told
+    // gone this time.
     Esito SettleUnknownWriters(const std::vector<SenzaScrittore>& unknown)
     {
         std::vector<VoceCartella> entries;
@@ -208,15 +214,20 @@ private:
             return listed;
         for (const VoceCartella& entry : entries) {
             const std::string name = InRecordsFolder(entry.Name);
+            const bool before = std::find(Seen.begin(), Seen.end(), name) != Seen.end();
             if (entry.Kind != VoceCartella::Tipo::Regular ||
-                std::find(Seen.begin(), Seen.end(), name) != Seen.end() ||
-                ParseEntryName(entry.Name).Kind != NomeVoce::Tipo::Record)
+                ParseEntryName(entry.Name).Kind != NomeVoce::Tipo::Record ||
+                (before && std::find(Unread.begin(), Unread.end(), name) == Unread.end()))
                 continue;
             std::unique_ptr<FileAperto> file;
             Osservatore::Vista seen;
             SchedaPrenotazione record;
-            if (ReadRecord(Files, name, file, seen, record).ok() && record.Named)
+            if (!ReadRecord(Files, name, file, seen, record).ok())
+                continue;
+            if (record.Named)
                 LiveWriters.insert(WriterMark(record.Owner));
+            else if (record.Blank && !before)
+                return Esito();
         }
         for (const auto& [name, file] : unknown) {
             bool locked = false;
@@ -237,6 +248,8 @@ private:
     // live records.
     std::vector<std::string> Seen;
     std::set<std::string> LiveWriters;
+    // The records taken for alive without being read.
+    std::vector<std::string> Unread;
 };
 
 }  // namespace

@@ -290,6 +290,65 @@ TEST_F(ClaimOwners, ATemporaryLockedWhileItsWriterIsJudgedStays)
     EXPECT_TRUE(records.DeadTemporaries.empty());
 }
 
+// A writer whose record appears as the records are listed again, through a
+// mount whose caches show that record empty at first, as they may show a
+// file just renamed into place: its unlocked file on its way is not told
+// gone, as it is when the record reads whole.
+TEST_F(ClaimOwners, ATemporaryWhoseWritersRecordReadsEmptyAtFirstStays)
+{
+    IdProcesso elsewhere = Me();
+    elsewhere.Host = "un-altro-" + elsewhere.Host;
+    const std::string name = TemporaryName(ListFileName(Number(3 * IntervalSize + 1), false), WriterMark(elsewhere));
+    const std::string record = ClaimRecordName(Number(3 * IntervalSize));
+    class RecordAtTheSecondListing : public ForwardingFileSystem {
+    public:
+        RecordAtTheSecondListing(SistemaFile& target, std::filesystem::path record, std::string text, bool emptyAtFirst)
+            : ForwardingFileSystem(target), Record(std::move(record)), Text(std::move(text)), EmptyAtFirst(emptyAtFirst)
+        {
+        }
+        Esito List(const std::string& folder, std::vector<VoceCartella>& entries) override
+        {
+            if (folder == RecordsFolderName() && ++Listings == 2)
+                WriteFileBytes(Record, Text);
+            return ForwardingFileSystem::List(folder, entries);
+        }
+        Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
+        {
+            const Esito opened = Real().OpenForReading(name, followLink, file);
+            if (opened.ok() && EmptyAtFirst && Record.filename() == std::filesystem::path(name).filename()) {
+                EmptyAtFirst = false;
+                file = std::make_unique<EmptyFile>(std::move(file));
+            }
+            return opened;
+        }
+
+    private:
+        class EmptyFile : public ForwardingFile {
+        public:
+            using ForwardingFile::ForwardingFile;
+            Esito Read(char*, std::size_t, std::size_t& got) override
+            {
+                got = 0;
+                return Esito();
+            }
+        };
+        const std::filesystem::path Record;
+        const std::string Text;
+        bool EmptyAtFirst;
+        int Listings = 0;
+    };
+    for (const bool emptyAtFirst : {false, true}) {
+        SCOPED_TRACE(emptyAtFirst ? "the record empty at first" : "the record whole");
+        Empty();
+        WriteFileBytes(Path(name), "");
+        RecordAtTheSecondListing files(Files(), Path(record), RecordText(elsewhere), emptyAtFirst);
+        Osservatore watch;
+        RichiesteInCorso records;
+        ASSERT_TRUE(ReadRecords(files, Me(), watch, records).ok());
+        EXPECT_TRUE(records.DeadTemporaries.empty());
+    }
+}
+
 // A record made since a listing that began moments ago is its writer's,
 // just made, and is not read: a dead writer's is taken over once the
 // moment has passed, by the reader's own clock. A file on its way, the
