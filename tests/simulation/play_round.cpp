@@ -113,8 +113,6 @@ private:
     void Start(RunRecord record, const PlannedRun* planned = nullptr)
     {
         const std::size_t id = Result.Runs.size();
-        record.KillsBefore = Kills;
-        record.StallsBefore = Stalls;
         record.Calls = Place.Scratch / ("calls-" + std::to_string(id));
         const char* asan = std::getenv("ASAN_OPTIONS");
         // The sanitizer's runtime comes first in the program itself.
@@ -278,6 +276,8 @@ private:
             record.Err = std::move(live.Run->Err);
             record.Status = *live.Run->Status;
             record.Ended = true;
+            record.KillsBefore = Kills;
+            record.StallsBefore = Stalls;
             if (!live.Release.empty())
                 fs::remove(live.Release);
             return true;

@@ -26,9 +26,10 @@ struct RunRecord {
     int Status = 0;
     // Sent SIGKILL, whether or not it had ended by itself just before.
     bool Killed = false;
-    // Batches sent SIGKILL anywhere before it started; and those stopped,
-    // or held as they put the marker in place, which may have held the
-    // marker's lock while others claimed without moving it.
+    // Batches sent SIGKILL anywhere before it ended, whose records and files
+    // it may have read; and those stopped, or held as they put the marker in
+    // place, which may have held the marker's lock while others claimed
+    // without moving it.
     std::size_t KillsBefore = 0;
     std::size_t StallsBefore = 0;
     // Where the shim told its calls of rename, link and unlink.
