@@ -9,6 +9,7 @@
 #include "engine_lists.h"
 #include "folder/file_names.h"
 #include "forwarding_file_system.h"
+#include "shown_empty.h"
 #include "oracle.h"
 #include "process_identities.h"
 #include "sizes/sizes.h"
@@ -300,48 +301,31 @@ TEST_F(ClaimOwners, ATemporaryWhoseWritersRecordReadsEmptyAtFirstStays)
     elsewhere.Host = "un-altro-" + elsewhere.Host;
     const std::string name = TemporaryName(ListFileName(Number(3 * IntervalSize + 1), false), WriterMark(elsewhere));
     const std::string record = ClaimRecordName(Number(3 * IntervalSize));
-    class RecordAtTheSecondListing : public ForwardingFileSystem {
+    // The record appears as the records are listed again.
+    class RecordAtTheSecondListing : public ShownEmpty {
     public:
-        RecordAtTheSecondListing(SistemaFile& target, std::filesystem::path record, std::string text, bool emptyAtFirst)
-            : ForwardingFileSystem(target), Record(std::move(record)), Text(std::move(text)), EmptyAtFirst(emptyAtFirst)
+        RecordAtTheSecondListing(SistemaFile& target, const std::string& record, std::filesystem::path path,
+                                 std::string text, bool emptyAtFirst)
+            : ShownEmpty(target, record, emptyAtFirst ? 1 : 0), Path(std::move(path)), Text(std::move(text))
         {
         }
         Esito List(const std::string& folder, std::vector<VoceCartella>& entries) override
         {
             if (folder == RecordsFolderName() && ++Listings == 2)
-                WriteFileBytes(Record, Text);
-            return ForwardingFileSystem::List(folder, entries);
-        }
-        Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
-        {
-            const Esito opened = Real().OpenForReading(name, followLink, file);
-            if (opened.ok() && EmptyAtFirst && Record.filename() == std::filesystem::path(name).filename()) {
-                EmptyAtFirst = false;
-                file = std::make_unique<EmptyFile>(std::move(file));
-            }
-            return opened;
+                WriteFileBytes(Path, Text);
+            return ShownEmpty::List(folder, entries);
         }
 
     private:
-        class EmptyFile : public ForwardingFile {
-        public:
-            using ForwardingFile::ForwardingFile;
-            Esito Read(char*, std::size_t, std::size_t& got) override
-            {
-                got = 0;
-                return Esito();
-            }
-        };
-        const std::filesystem::path Record;
+        const std::filesystem::path Path;
         const std::string Text;
-        bool EmptyAtFirst;
         int Listings = 0;
     };
     for (const bool emptyAtFirst : {false, true}) {
         SCOPED_TRACE(emptyAtFirst ? "the record empty at first" : "the record whole");
         Empty();
         WriteFileBytes(Path(name), "");
-        RecordAtTheSecondListing files(Files(), Path(record), RecordText(elsewhere), emptyAtFirst);
+        RecordAtTheSecondListing files(Files(), record, Path(record), RecordText(elsewhere), emptyAtFirst);
         Osservatore watch;
         RichiesteInCorso records;
         ASSERT_TRUE(ReadRecords(files, Me(), watch, records).ok());

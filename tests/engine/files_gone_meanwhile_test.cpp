@@ -12,6 +12,7 @@
 #include "claims/scheda_prenotazione.h"
 #include "forwarding_file_system.h"
 #include "named_files_only.h"
+#include "shown_empty.h"
 #include "oracle.h"
 #include "sizes/sizes.h"
 #include "working_folder.h"
@@ -150,39 +151,6 @@ TEST_F(GoneMeanwhile, RecordsCountAsFinishedAndTheMarkerIsReadAgain)
     }
 }
 
-// A client's caches show a file just renamed into place as it was before its
-// writer filled it, empty, for the first `Stale` reads.
-class LaggingCache : public ForwardingFileSystem {
-public:
-    LaggingCache(SistemaFile& target, std::string name, int stale)
-        : ForwardingFileSystem(target), Name(std::move(name)), Stale(stale)
-    {
-    }
-    Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
-    {
-        const Esito opened = Real().OpenForReading(name, followLink, file);
-        if (opened.ok() && name == Name && Stale > 0) {
-            --Stale;
-            file = std::make_unique<EmptyFile>(std::move(file));
-        }
-        return opened;
-    }
-
-private:
-    class EmptyFile : public ForwardingFile {
-    public:
-        using ForwardingFile::ForwardingFile;
-        Esito Read(char*, std::size_t, std::size_t& got) override
-        {
-            got = 0;
-            return Esito();
-        }
-    };
-
-    const std::string Name;
-    int Stale;
-};
-
 TEST_F(GoneMeanwhile, AMarkerThatACacheShowsEmptyForAMomentIsReadAgain)
 {
     const std::uint64_t marker = 5 * IntervalSize;
@@ -193,7 +161,7 @@ TEST_F(GoneMeanwhile, AMarkerThatACacheShowsEmptyForAMomentIsReadAgain)
     for (const auto& c : cases) {
         Empty();
         WriteFileBytes(Path("ultimo.txt"), std::to_string(marker));
-        LaggingCache files(Files(), "ultimo.txt", c.staleReads);
+        ShownEmpty files(Files(), "ultimo.txt", c.staleReads);
         Prenotazioni folder(files);
         Prenotazione claim;
         const Esito claimed = ClaimNext(folder, claim, LastSievableMarker());
