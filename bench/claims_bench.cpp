@@ -29,9 +29,10 @@
 // which a claim never lists, so that their count shows what a large folder
 // costs the file system's lookups alone.
 //
-// The sieve's reach leaves about 2000 intervals above the folders' marker,
-// fewer than fast claims take in the time given: the processes claim in
-// rounds, and between rounds the folder goes back to its marker. Only the
+// A round claims a few thousand intervals above the folders' marker, fewer
+// than fast claims take in the time given: the processes claim in rounds,
+// and between rounds the folder goes back to its marker, removing the
+// round's list files alone. Only the
 // rounds' wall time counts. With --calls, each process times the seam's
 // calls too, which tells where a claim's time goes.
 
@@ -42,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 // Where bench/prefilled_folder.sh leaves the marker, and where each round
 // starts again.
 constexpr std::uint64_t StartMarker = 1000000000000;
-// The intervals a round may claim, well short of the reach.
+// The intervals a round may claim.
 constexpr std::uint64_t RoundIntervals = 1800;
 
 void Fail(const std::string& what)
@@ -158,8 +159,8 @@ Claimant StartClaimant(const std::string& folder, bool timeCalls)
 // records that claims made, even those of a run of this program cut short.
 void PutBack(const std::filesystem::path& folder)
 {
-    for (numero m = numero::fromUnsigned(StartMarker); !(LastSievableMarker() < m); m = m + IntervalSize)
-        std::filesystem::remove(folder / Intervallo(m).listFile());
+    for (std::uint64_t k = 0; k < RoundIntervals; ++k)
+        std::filesystem::remove(folder / Intervallo(numero::fromUnsigned(StartMarker + k * IntervalSize)).listFile());
     for (const auto& entry : std::filesystem::directory_iterator(folder / RecordsFolderName()))
         std::filesystem::remove_all(entry.path());
     std::ofstream(folder / MarkerFileName()) << StartMarker;
