@@ -65,9 +65,15 @@ Esito Prenotazioni::MoveMarker(numero value, const RichiesteInCorso* records)
         if (Ticks(now() - since) > MarkerPatience)
             return Esito::failure(lockName + " è tenuto da un'altra esecuzione", Esito::Codice::Busy);
         Pause(attempt);
-        // Moved past this value by the one that holds the lock.
-        if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok() || marker >= value)
+        const numero before = marker;
+        if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok())
             return read;
+        // Whoever holds the lock is writing: the patience counts from now.
+        if (!(marker == before))
+            LockBusySince = 0;
+        // Moved past this value by the one that holds the lock.
+        if (marker >= value)
+            return Esito();
     }
     const auto locked = Seam->Monotonic();
     if (const Esito read = WorkFolder.ReadMarker(marker); !read.ok())

@@ -501,6 +501,41 @@ TEST_F(Claims, MarkerOnlyMovesForward)
     EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(13 * IntervalSize));
 }
 
+// The patience with a held lock runs from the last time its holder moved the
+// marker: a writer that waits while others keep writing waits on, and its
+// value is passed by them, however long that takes.
+TEST_F(Claims, AWriterWaitsOnWhileTheLockHoldersMoveTheMarker)
+{
+    // A second passes at each look at the monotonic clock; at each read of
+    // the marker, the lock's holders have moved it another interval on.
+    class BusyHolders : public ForwardingFileSystem {
+    public:
+        BusyHolders(SistemaFile& target, std::filesystem::path folder)
+            : ForwardingFileSystem(target), Folder(std::move(folder))
+        {
+        }
+        std::chrono::steady_clock::time_point Monotonic() override { return Time += std::chrono::seconds(1); }
+        Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
+        {
+            if (name == MarkerFileName())
+                WriteFileBytes(Folder / name, std::to_string(++Reads * IntervalSize));
+            return ForwardingFileSystem::OpenForReading(name, followLink, file);
+        }
+
+    private:
+        const std::filesystem::path Folder;
+        std::chrono::steady_clock::time_point Time = std::chrono::steady_clock::now();
+        std::uint64_t Reads = 0;
+    };
+    std::unique_ptr<FileAperto> holder;
+    ASSERT_TRUE(Files().OpenForUpdate(MarkerLockFileName(), true, holder).ok());
+    ASSERT_TRUE(holder->Lock(false).ok());
+    BusyHolders files(Files(), folder_);
+    Prenotazioni claims(files);
+    EXPECT_TRUE(claims.AdvanceMarker(numero(20 * IntervalSize)).ok());
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(20 * IntervalSize));
+}
+
 // A claim stopped for seconds while it moves the marker writes, once it goes
 // on, the marker it worked out; the runs that gave up waiting for it claimed
 // past that meanwhile, and it moves the marker past their intervals too.
