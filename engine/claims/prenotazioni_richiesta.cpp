@@ -204,8 +204,13 @@ Esito Prenotazioni::ClaimNext(numero marker, const RichiesteInCorso& records, co
         if (const Esito claimed = ClaimNew(free, records, claim); !claimed.ok() || claim.Held())
             return claimed;
         // Another run's record, or its file: it claimed the interval since
-        // the look.
-        next = free.next();
+        // the look, and moved the marker on as soon as it held it, as did
+        // those that claimed after it. The next look starts from there,
+        // rather than at each of their intervals in turn.
+        numero now;
+        if (const Esito read = ReadMarkerToClaim(now); !read.ok())
+            return read;
+        next = free.next() < Intervallo(now) ? Intervallo(now) : free.next();
     }
     return Esito::failure("impossibile richiedere un intervallo: troppe esecuzioni lo richiedono insieme");
 }

@@ -501,6 +501,66 @@ TEST_F(Claims, MarkerOnlyMovesForward)
     EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(13 * IntervalSize));
 }
 
+// Claims made since this one listed the records hold the interval it tries
+// and those after it, and moved the marker past them: the claim goes on
+// from the marker as they left it, rather than trying each of theirs.
+TEST_F(Claims, AClaimThatMeetsClaimsMadeMeanwhileGoesOnFromTheMarker)
+{
+    class ClaimedMeanwhile : public ForwardingFileSystem {
+    public:
+        ClaimedMeanwhile(SistemaFile& target, std::filesystem::path folder)
+            : ForwardingFileSystem(target), Folder(std::move(folder))
+        {
+        }
+        Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
+        {
+            if (name.starts_with(RecordsFolderName() + "/") && Made++ == 0) {
+                for (std::uint64_t m = 4; m < 9; ++m)
+                    WriteFileBytes(Folder / Intervallo::afterMarker(m * IntervalSize).record(), RecordText(Me()));
+                WriteFileBytes(Folder / MarkerFileName(), std::to_string(9 * IntervalSize));
+            }
+            return ForwardingFileSystem::CreateUnnamed(name, file);
+        }
+        const std::filesystem::path Folder;
+        // The records it makes.
+        int Made = 0;
+    };
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(4 * IntervalSize));
+    ClaimedMeanwhile files(Files(), folder_);
+    Prenotazioni claims(files);
+    Prenotazione claim;
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    EXPECT_EQ(claim.Interval.marker(), numero(9 * IntervalSize));
+    EXPECT_EQ(files.Made, 2);
+    EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(10 * IntervalSize));
+}
+
+// A marker left behind a written interval, as a shared mount's caches may
+// show one: the claim makes no record for that interval, which the next
+// claims would take up and write again, should its run end before it looks
+// once more.
+TEST_F(Claims, NoRecordIsMadeForAnIntervalSeenWritten)
+{
+    class Records : public ForwardingFileSystem {
+    public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
+        {
+            Made.push_back(name);
+            return ForwardingFileSystem::CreateUnnamed(name, file);
+        }
+        std::vector<std::string> Made;
+    };
+    WriteFileBytes(Path("ultimo.txt"), std::to_string(4 * IntervalSize));
+    WriteFileBytes(Path(Intervallo::afterMarker(4 * IntervalSize).listFile()), "");
+    Records files(Files());
+    Prenotazioni claims(files);
+    Prenotazione claim;
+    ASSERT_TRUE(ClaimNext(claims, claim).ok());
+    EXPECT_EQ(claim.Interval.marker(), numero(5 * IntervalSize));
+    EXPECT_EQ(std::ranges::count(files.Made, Intervallo::afterMarker(4 * IntervalSize).record()), 0);
+}
+
 // The patience with a held lock runs from the last time its holder moved the
 // marker: a writer that waits while others keep writing waits on, and its
 // value is passed by them, however long that takes.
