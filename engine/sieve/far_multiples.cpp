@@ -71,11 +71,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) std::size_t Multipl
         near[i] = offsets[i] <= reach ? 1 : 0;
     std::size_t kept = 0;
     for (std::size_t chunk = 0; chunk < read; chunk += 64) {
+        // Folded from the last word down, one word after another, which
+        // keeps the products in plain registers: the lanes lack them.
         std::uint64_t folded = 0;
-        for (unsigned word = 0; word < 8; ++word) {
+        for (std::size_t word = 8; word-- > 0;) {
             std::uint64_t flags;
             std::memcpy(&flags, &near[chunk + 8 * word], sizeof flags);
-            folded |= (flags * Gather) >> 56 << (8 * word);
+            folded = folded << 8 | (flags * Gather) >> 56;
         }
         for (; folded != 0; folded &= folded - 1) {
             const auto bit = static_cast<unsigned>(std::countr_zero(folded));
