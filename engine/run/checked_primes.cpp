@@ -1,14 +1,17 @@
 #include "run/checked_primes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace {
 
+// The numbers kept as plain integers, which take less room than the type.
 struct ListaVerificata {
     numero Limit;
-    std::vector<numero> Primes;
+    std::vector<std::uint64_t> Primes;
 };
 
 // Never destroyed: runs still working while the process ends may use it.
@@ -35,10 +38,11 @@ bool CheckedBefore(const _myElement* primes, numero limit)
     }
     if (last == nullptr || last->Limit < limit)
         return false;
-    for (const numero& prime : last->Primes) {
-        if (prime > limit)
+    const std::uint64_t upTo = limit.toUnsigned();
+    for (const std::uint64_t prime : last->Primes) {
+        if (prime > upTo)
             break;
-        if (primes == nullptr || !(primes->Value == prime))
+        if (primes == nullptr || primes->Value.toUnsigned() != prime)
             return false;
         primes = primes->Next;
     }
@@ -49,8 +53,12 @@ void RememberChecked(const _myElement* primes, numero limit)
 {
     auto found = std::make_shared<ListaVerificata>();
     found->Limit = limit;
+    std::size_t count = 0;
+    for (const _myElement* prime = primes; prime != nullptr && prime->Value <= limit; prime = prime->Next)
+        ++count;
+    found->Primes.reserve(count);
     for (; primes != nullptr && primes->Value <= limit; primes = primes->Next)
-        found->Primes.push_back(primes->Value);
+        found->Primes.push_back(primes->Value.toUnsigned());
     Verificate& checked = TheChecked();
     const std::lock_guard lock(checked.Guard);
     checked.Last = std::move(found);
