@@ -1,3 +1,4 @@
+#include "run/checked_primes.h"
 #include "run/crivello.h"
 #include "sieve/page_sieve.h"
 #include "sieve/stato_pagine.h"
@@ -38,7 +39,10 @@ bool Crivello::PrimesCover(numero limit) const
     // list is right up to the limit exactly when it starts with the numbers
     // left unstruck. A missing prime is left unstruck, a wrong number is
     // struck, so the first fault shows. No page is built: the check needs
-    // only what the sieve strikes.
+    // only what the sieve strikes. The same list as one found right before
+    // is not struck again.
+    if (CheckedBefore(Primes, limit))
+        return true;
     StatoPagine sieve;
     const _myElement* expected = Primes;
     numero start(2);
@@ -58,5 +62,6 @@ bool Crivello::PrimesCover(numero limit) const
         sieve.FinishPage();
         start = end + numero(1);
     }
+    RememberChecked(Primes, limit);
     return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "lists/element.h"
+#include "sieve/far_multiples.h"
 #include "sizes/sizes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The primes above the first million's list, up to a bound: they sieve the
@@ -46,6 +48,16 @@ public:
         }
         // The one Next would give, without moving on.
         std::uint32_t Peek() const { return Prime + 2 * static_cast<std::uint32_t>(*Gaps); }
+        // Reads on as FarMultiples does, FarBlock primes at most below
+        // `below`, and gives how many it read.
+        std::size_t Multiples(std::uint32_t below, std::uint64_t start, std::uint32_t reach,
+                              std::span<MultiploLontano, FarBlock> found, std::size_t& count)
+        {
+            std::span<const std::uint8_t> rest(Gaps, End);
+            const std::size_t read = FarMultiples(rest, Prime, below, start, reach, found, count);
+            Gaps = rest.data();
+            return read;
+        }
 
     private:
         const std::uint8_t* Gaps = nullptr;

@@ -2,7 +2,7 @@
 
 #include "lists/memory_blocks.h"
 
-#include <algorithm>
+#include <utility>
 
 // The chunk that holds the position after a bucket's last multiple.
 SecchiPrimi::Pezzo* SecchiPrimi::ChunkOf(Multiplo* end)
@@ -30,31 +30,6 @@ void SecchiPrimi::Clear()
         bucket = nullptr;
     }
     Current = 0;
-}
-
-void SecchiPrimi::Add(int prime, int offset, int reach)
-{
-    if (offset > reach)
-        return;
-    // The ring reaches as far as this prime's multiples will ever be filed.
-    const auto pages = static_cast<std::size_t>(std::min(std::max(offset, PageSize - 1 + prime), reach) / PageSize);
-    if (pages >= Buckets.size())
-        GrowRing(pages + 1);
-    Schedule(static_cast<std::uint32_t>(prime), static_cast<std::uint32_t>(offset));
-}
-
-// Puts a prime into the bucket of the page that holds the multiple at this
-// offset from the current page's start.
-void SecchiPrimi::Schedule(std::uint32_t prime, std::uint32_t offset)
-{
-    Put(Buckets[(Current + offset / PageLength) & RingMask], prime, offset % PageLength);
-}
-
-inline void SecchiPrimi::Put(Multiplo*& bucket, std::uint32_t prime, std::uint32_t offset)
-{
-    if ((reinterpret_cast<std::uintptr_t>(bucket) & (ChunkBytes - 1)) == 0)
-        bucket = NewChunk(bucket);
-    *bucket++ = {prime, offset};
 }
 
 // Starts a chunk for a bucket that is empty or whose newest chunk is full.

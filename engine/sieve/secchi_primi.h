@@ -2,6 +2,7 @@
 
 #include "sizes/sizes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,17 @@ public:
     // Files the prime at its multiple this far from the current page's
     // start, past the current page's end. No multiple past `reach` from the
     // current page's start is filed, now or later: no page lies there.
-    void Add(int prime, int offset, int reach);
+    void Add(int prime, int offset, int reach)
+    {
+        if (offset > reach)
+            return;
+        // The ring reaches as far as this prime's multiples will ever be
+        // filed.
+        const auto pages = static_cast<std::size_t>(std::min(std::max(offset, PageSize - 1 + prime), reach) / PageSize);
+        if (pages >= Buckets.size())
+            GrowRing(pages + 1);
+        Schedule(static_cast<std::uint32_t>(prime), static_cast<std::uint32_t>(offset));
+    }
     // Strikes the multiples waiting for the current page and files each prime
     // again at its next multiple, up to `reach`.
     void StrikePage(std::array<bool, PageSize>& struck, int reach)
@@ -50,8 +61,18 @@ private:
     };
     static_assert(sizeof(Pezzo) == ChunkBytes);
 
-    void Schedule(std::uint32_t prime, std::uint32_t offset);
-    void Put(Multiplo*& bucket, std::uint32_t prime, std::uint32_t offset);
+    // Puts a prime into the bucket of the page that holds the multiple at
+    // this offset from the current page's start.
+    void Schedule(std::uint32_t prime, std::uint32_t offset)
+    {
+        Put(Buckets[(Current + offset / PageLength) & RingMask], prime, offset % PageLength);
+    }
+    void Put(Multiplo*& bucket, std::uint32_t prime, std::uint32_t offset)
+    {
+        if ((reinterpret_cast<std::uintptr_t>(bucket) & (ChunkBytes - 1)) == 0)
+            bucket = NewChunk(bucket);
+        *bucket++ = {prime, offset};
+    }
     Multiplo* NewChunk(Multiplo* full);
     static Pezzo* ChunkOf(Multiplo* end);
     void StrikeBucket(std::array<bool, PageSize>& struck, std::uint32_t reach);

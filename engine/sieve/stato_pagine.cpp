@@ -73,58 +73,34 @@ bool StatoPagine::JoinPrimes(numero bound)
 }
 
 // Millions of far primes join on a run's first page, most of them to find
-// their next multiple past the run's last page: each costs a remainder, a
-// strike at most and a comparison. The page lies past all of them, whose
-// first multiple on it is then never the prime itself.
+// their next multiple past the run's last page: each costs a remainder, and
+// the few with a multiple in reach a strike at most and a place in a bucket.
+// The page lies past all of them, whose first multiple on it is then never
+// the prime itself.
 bool StatoPagine::JoinFarPrimes(numero bound)
 {
-    const std::uint64_t below = bound.toUnsigned();
+    const auto below = static_cast<std::uint32_t>(std::min<std::uint64_t>(bound.toUnsigned(), UINT32_MAX));
     const std::uint64_t start = Start.toUnsigned();
     assert(start > PrimiLontani::From && "far primes join on pages past the first million's primes' squares");
     const auto span = static_cast<std::uint32_t>(Span);
     const auto reach = static_cast<std::uint32_t>(HorizonOffset);
-    const auto startAsDouble = static_cast<double>(start);
-    // A block at a time, so that the quotients are divided two at once; an
-    // odd block's last pair divides by 1 for none.
-    constexpr std::size_t Block = 256;
-    // Two quotients at once, as one instruction divides them where the
-    // processor has one.
-    using Coppia = double __attribute__((vector_size(16)));
-    std::array<std::int32_t, Block> primes{};
-    std::array<double, Block> quotients{};
+    std::array<MultiploLontano, FarBlock> found;
     // Read in a local, which the strikes' stores cannot alias.
     PrimiLontani::Lettore next = FarNext;
     for (;;) {
         std::size_t count = 0;
-        while (count < Block && next.More() && next.Peek() < below)
-            primes[count++] = static_cast<std::int32_t>(next.Next());
-        if (count % 2 == 1)
-            primes[count] = 1;
-        for (std::size_t i = 0; i < count; i += 2) {
-            const Coppia divided = Coppia{startAsDouble, startAsDouble} /
-                                   Coppia{static_cast<double>(primes[i]), static_cast<double>(primes[i + 1])};
-            quotients[i] = divided[0];
-            quotients[i + 1] = divided[1];
-        }
+        const std::size_t read = next.Multiples(below, start, reach, found, count);
         for (std::size_t i = 0; i < count; ++i) {
-            // Start is below 2^54 and the prime above 10^6: the quotient
-            // through doubles is off by one at most, and the remainder is
-            // put right by one step.
-            const std::int64_t prime = primes[i];
-            std::int64_t r = static_cast<std::int64_t>(start) - static_cast<std::int64_t>(quotients[i]) * prime;
-            if (r < 0)
-                r += prime;
-            else if (r >= prime)
-                r -= prime;
-            auto offset = static_cast<std::uint32_t>(r == 0 ? 0 : prime - r);
+            const auto [prime, first] = found[i];
+            std::uint32_t offset = first;
             if (offset < span) {
                 Struck[offset] = true;
-                offset += static_cast<std::uint32_t>(prime);
+                offset += prime;
             }
             if (offset <= reach)
                 Buckets.Add(static_cast<int>(prime), static_cast<int>(offset), HorizonOffset);
         }
-        if (count < Block) {
+        if (read < FarBlock) {
             FarNext = next;
             return next.More();
         }

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +80,56 @@ TEST(FarPrimes, ReachTheRootOfTheLargestNumber)
         ASSERT_EQ(next.Next(), prime);
     EXPECT_FALSE(next.More());
     EXPECT_LT(table.Bytes(), 2 * table.Count());
+}
+
+// The first multiples that a far table's reader finds, block by block,
+// against exact remainders: starts past 2^53, where a double misses the odd
+// ones, up to the last page's; starts on a multiple of a far prime and just
+// past one; bounds and reaches that cut a block short or leave it whole.
+TEST(FarPrimes, FindTheFirstMultipleOfEachFromAStart)
+{
+    const std::uint32_t upTo = 3000017;
+    const PrimiLontani table(PrimiLontani(), upTo, FirstMillionPrimes().first);
+    const std::uint64_t twoTo53 = std::uint64_t{1} << 53;
+    const struct {
+        std::uint64_t start;
+        std::uint32_t below;
+        std::uint32_t reach;
+    } cases[] = {
+        {3000018, upTo + 1, RunReach - 1},
+        {1000000007, 2000000, RunReach - 1},
+        {twoTo53 + 1, upTo + 1, RunReach - 1},
+        {twoTo53 + 3, upTo + 1, 1u << 30},
+        {twoTo53 - 1, 1500007, 999},
+        {1000003ULL * 9999999967ULL, upTo + 1, RunReach - 1},
+        {1000003ULL * 9999999967ULL + 1, upTo + 1, 0},
+        {2999999ULL * 3333333329ULL, upTo, RunReach - 1},
+        {9999999999999000ULL, upTo + 1, 999},
+        {9999999998999000ULL, upTo + 1, RunReach - 1},
+        {9999999998999000ULL, PrimiLontani::From, RunReach - 1},
+    };
+    const std::vector<std::uint64_t> primes = Held(table);
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> expected;
+        for (const std::uint64_t prime : primes) {
+            if (prime >= c.below)
+                break;
+            const std::uint64_t r = c.start % prime;
+            if (const std::uint64_t offset = r == 0 ? 0 : prime - r; offset <= c.reach)
+                expected.emplace_back(prime, offset);
+        }
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> found;
+        PrimiLontani::Lettore next(table);
+        std::array<MultiploLontano, FarBlock> block;
+        for (std::size_t read = FarBlock; read == FarBlock;) {
+            std::size_t count = 0;
+            read = next.Multiples(c.below, c.start, c.reach, block, count);
+            for (std::size_t i = 0; i < count; ++i)
+                found.emplace_back(block[i].Prime, block[i].Offset);
+        }
+        EXPECT_EQ(found, expected) << "from " << c.start << " below " << c.below << " within " << c.reach;
+        EXPECT_TRUE(!next.More() || next.Peek() >= c.below) << "from " << c.start << " below " << c.below;
+    }
 }
 
 // Runs on threads of their own ask at once: each is given a table that

@@ -176,6 +176,9 @@ TEST_F(WorkerRun, MissingOrDamagedPrimeFileIsMadeUpInMemory)
         std::string bytes;
         std::uint64_t marker;
     } damaged[] = {
+        // Sound first, so that the damaged files after it meet a list found
+        // right before.
+        {PrimeFileBytes(), 1000006000000},
         {"", past32Bits},
         {ListFileBytes(std::vector<std::uint64_t>(primes.begin(), primes.begin() + 50)), past32Bits},
         {ListFileBytes(withoutOne), past32Bits},
