@@ -18,10 +18,11 @@ static_assert(FarBlock % Lanes == 0);
 // true one on either side and fits 32 bits, so it is worked out modulo 2^32
 // from the quotient's low bits, and put right by one step. Each step is a
 // plain loop over the block, which the compiler does many primes at once,
-// in as wide lanes as the processor has.
-__attribute__((target_clones("avx512f", "avx2", "default"))) std::size_t Multiples(
-    std::span<const std::uint8_t>& gaps, std::uint32_t& last, std::uint32_t below, std::uint64_t start,
-    std::uint32_t reach, std::span<MultiploLontano, FarBlock> found, std::size_t& count)
+// in as wide lanes as the processor has: the body is built once for each
+// width and the widest the processor runs is picked on the first call.
+[[gnu::always_inline]] inline std::size_t Multiples(std::span<const std::uint8_t>& gaps, std::uint32_t& last,
+                                                    std::uint32_t below, std::uint64_t start, std::uint32_t reach,
+                                                    std::span<MultiploLontano, FarBlock> found, std::size_t& count)
 {
     // The primes come from running sums of the gaps, eight lanes at a
     // time, each lane's sum from those before it in three shifted adds.
@@ -92,13 +93,47 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) std::size_t Multipl
     return read;
 }
 
+using Versione = std::size_t (*)(std::span<const std::uint8_t>&, std::uint32_t&, std::uint32_t, std::uint64_t,
+                                 std::uint32_t, std::span<MultiploLontano, FarBlock>, std::size_t&);
+
+[[gnu::target("avx512f")]] std::size_t MultiplesAvx512(std::span<const std::uint8_t>& gaps, std::uint32_t& last,
+                                                       std::uint32_t below, std::uint64_t start, std::uint32_t reach,
+                                                       std::span<MultiploLontano, FarBlock> found, std::size_t& count)
+{
+    return Multiples(gaps, last, below, start, reach, found, count);
+}
+
+[[gnu::target("avx2")]] std::size_t MultiplesAvx2(std::span<const std::uint8_t>& gaps, std::uint32_t& last,
+                                                  std::uint32_t below, std::uint64_t start, std::uint32_t reach,
+                                                  std::span<MultiploLontano, FarBlock> found, std::size_t& count)
+{
+    return Multiples(gaps, last, below, start, reach, found, count);
+}
+
+std::size_t MultiplesPlain(std::span<const std::uint8_t>& gaps, std::uint32_t& last, std::uint32_t below,
+                           std::uint64_t start, std::uint32_t reach, std::span<MultiploLontano, FarBlock> found,
+                           std::size_t& count)
+{
+    return Multiples(gaps, last, below, start, reach, found, count);
+}
+
+// Picked in the program's own code rather than by the loader, whose choice
+// runs before a sanitizer's runtime is ready.
+Versione Widest()
+{
+    if (__builtin_cpu_supports("avx512f"))
+        return MultiplesAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return MultiplesAvx2;
+    return MultiplesPlain;
+}
+
 }  // namespace
 
-// The versions are called from this file only: GCC and clang do not agree
-// on how another file's call picks one.
 std::size_t FarMultiples(std::span<const std::uint8_t>& gaps, std::uint32_t& last, std::uint32_t below,
                          std::uint64_t start, std::uint32_t reach, std::span<MultiploLontano, FarBlock> found,
                          std::size_t& count)
 {
-    return Multiples(gaps, last, below, start, reach, found, count);
+    static const Versione widest = Widest();
+    return widest(gaps, last, below, start, reach, found, count);
 }
