@@ -501,17 +501,27 @@ TEST_F(Claims, MarkerOnlyMovesForward)
     EXPECT_EQ(FileBytes(Path("ultimo.txt")), std::to_string(13 * IntervalSize));
 }
 
+// A seam over the folder's own through which a test plays, at a moment of
+// its choosing, what other runs do in the folder.
+class OtherRunsInFolder : public ForwardingFileSystem {
+public:
+    OtherRunsInFolder(SistemaFile& target, std::filesystem::path folder)
+        : ForwardingFileSystem(target), Folder(std::move(folder))
+    {
+    }
+
+protected:
+    const std::filesystem::path Folder;
+};
+
 // Claims made since this one listed the records hold the interval it tries
 // and those after it, and moved the marker past them: the claim goes on
 // from the marker as they left it, rather than trying each of theirs.
 TEST_F(Claims, AClaimThatMeetsClaimsMadeMeanwhileGoesOnFromTheMarker)
 {
-    class ClaimedMeanwhile : public ForwardingFileSystem {
+    class ClaimedMeanwhile : public OtherRunsInFolder {
     public:
-        ClaimedMeanwhile(SistemaFile& target, std::filesystem::path folder)
-            : ForwardingFileSystem(target), Folder(std::move(folder))
-        {
-        }
+        using OtherRunsInFolder::OtherRunsInFolder;
         Esito CreateUnnamed(const std::string& name, std::unique_ptr<FileAperto>& file) override
         {
             if (name.starts_with(RecordsFolderName() + "/") && Made++ == 0) {
@@ -521,7 +531,6 @@ TEST_F(Claims, AClaimThatMeetsClaimsMadeMeanwhileGoesOnFromTheMarker)
             }
             return ForwardingFileSystem::CreateUnnamed(name, file);
         }
-        const std::filesystem::path Folder;
         // The records it makes.
         int Made = 0;
     };
@@ -568,12 +577,9 @@ TEST_F(Claims, AWriterWaitsOnWhileTheLockHoldersMoveTheMarker)
 {
     // A second passes at each look at the monotonic clock; at each read of
     // the marker, the lock's holders have moved it another interval on.
-    class BusyHolders : public ForwardingFileSystem {
+    class BusyHolders : public OtherRunsInFolder {
     public:
-        BusyHolders(SistemaFile& target, std::filesystem::path folder)
-            : ForwardingFileSystem(target), Folder(std::move(folder))
-        {
-        }
+        using OtherRunsInFolder::OtherRunsInFolder;
         std::chrono::steady_clock::time_point Monotonic() override { return Time += std::chrono::seconds(1); }
         Esito OpenForReading(const std::string& name, bool followLink, std::unique_ptr<FileAperto>& file) override
         {
@@ -583,7 +589,6 @@ TEST_F(Claims, AWriterWaitsOnWhileTheLockHoldersMoveTheMarker)
         }
 
     private:
-        const std::filesystem::path Folder;
         std::chrono::steady_clock::time_point Time = std::chrono::steady_clock::now();
         std::uint64_t Reads = 0;
     };
@@ -601,12 +606,9 @@ TEST_F(Claims, AWriterWaitsOnWhileTheLockHoldersMoveTheMarker)
 // past that meanwhile, and it moves the marker past their intervals too.
 TEST_F(Claims, AMarkerWriterStoppedMeanwhileMovesPastWhatWasClaimedMeanwhile)
 {
-    class StoppedAtTheMarker : public ForwardingFileSystem {
+    class StoppedAtTheMarker : public OtherRunsInFolder {
     public:
-        StoppedAtTheMarker(SistemaFile& target, std::filesystem::path folder)
-            : ForwardingFileSystem(target), Folder(std::move(folder))
-        {
-        }
+        using OtherRunsInFolder::OtherRunsInFolder;
         std::chrono::steady_clock::time_point Monotonic() override { return Time; }
         Esito Rename(const std::string& from, const std::string& to) override
         {
@@ -620,7 +622,6 @@ TEST_F(Claims, AMarkerWriterStoppedMeanwhileMovesPastWhatWasClaimedMeanwhile)
         }
 
     private:
-        const std::filesystem::path Folder;
         std::chrono::steady_clock::time_point Time = std::chrono::steady_clock::now();
         bool Stopped = false;
     };
@@ -638,12 +639,9 @@ TEST_F(Claims, AMarkerWriterStoppedMeanwhileMovesPastWhatWasClaimedMeanwhile)
 // record only once a sync after it has made it outlast a power cut.
 TEST_F(Claims, MarkerPassesARecordOnlyOnceItsFolderIsSynced)
 {
-    class LinkedAtTheLock : public ForwardingFileSystem {
+    class LinkedAtTheLock : public OtherRunsInFolder {
     public:
-        LinkedAtTheLock(SistemaFile& target, std::filesystem::path folder)
-            : ForwardingFileSystem(target), Folder(std::move(folder))
-        {
-        }
+        using OtherRunsInFolder::OtherRunsInFolder;
         Esito OpenForUpdate(const std::string& name, bool create, std::unique_ptr<FileAperto>& file) override
         {
             if (name == MarkerLockFileName() && !Linked) {
@@ -663,7 +661,6 @@ TEST_F(Claims, MarkerPassesARecordOnlyOnceItsFolderIsSynced)
             Log.push_back("rename to " + to);
             return ForwardingFileSystem::Rename(from, to);
         }
-        const std::filesystem::path Folder;
         bool Linked = false;
         std::vector<std::string> Log;
     };
